@@ -1,0 +1,160 @@
+#include "window_logic.h"
+
+#include <exception>
+
+std::u32string& WindowFields::operator[](Field field) {
+    switch (field) {
+    case Field::txtOtv:
+        return txtOtv;
+    case Field::txtKey:
+        return txtKey;
+    case Field::txtSifr:
+        return txtSifr;
+    case Field::txtPocetZnakov:
+        return txtPocetZnakov;
+    case Field::txtZnaky:
+        break;
+    }
+    return txtZnaky;
+}
+
+const std::u32string& WindowFields::operator[](Field field) const {
+    return const_cast<WindowFields&>(*this)[field];
+}
+
+WaitCursor::WaitCursor(WindowServices& services) : m_services(services) {
+    m_services.setWaitCursor(true);
+}
+
+WaitCursor::~WaitCursor() {
+    m_services.setWaitCursor(false);
+}
+
+void runEncrypt(WindowFields& fields, WindowServices& services) {
+    if (fields.txtOtv.empty()) {
+        services.showError(messages::emptyPlaintext);
+        services.setFocus(Field::txtOtv);
+        return;
+    }
+    if (fields.txtKey.empty()) {
+        services.showError(messages::emptyKey);
+        services.setFocus(Field::txtKey);
+        return;
+    }
+    // Typing cannot put anything but letters into the key, but pasting can; such a key would
+    // encipher into characters that are not letters, so it is refused as a typed one would be.
+    for (char32_t c : fields.txtKey) {
+        if (!isCipherLetter(c)) {
+            services.showError(messages::wrongKeyChar);
+            services.setFocus(Field::txtKey);
+            return;
+        }
+    }
+    WaitCursor busy(services);
+    fields.txtSifr += encryptVigenere(fields.txtOtv, fields.txtKey);
+}
+
+int parseSequenceLength(std::u32string_view text) {
+    const auto isSpace = [](char32_t c) { return c == U' ' || c == U'\t'; };
+    while (!text.empty() && isSpace(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && isSpace(text.back())) {
+        text.remove_suffix(1);
+    }
+    if (text.empty()) {
+        return 0;
+    }
+    int value = 0;
+    for (char32_t c : text) {
+        if (c < U'0' || c > U'9') {
+            return 0;
+        }
+        value = value * 10 + static_cast<int>(c - U'0');
+        if (value > 99) {
+            return 0;
+        }
+    }
+    return value;
+}
+
+void runSearch(WindowFields& fields, WindowServices& services) {
+    const int n = parseSequenceLength(fields.txtPocetZnakov);
+    if (n == 0) {
+        services.showError(messages::wrongLength);
+        services.setFocus(Field::txtPocetZnakov);
+        return;
+    }
+    WaitCursor busy(services);
+    std::u32string report;
+    {
+        const RepeatTable table = findRepeats(fields.txtSifr, static_cast<std::size_t>(n));
+        report = formatRepeats(table);
+    } // the table can be large; it is gone before the report is appended
+    if (fields.txtZnaky.empty()) {
+        fields.txtZnaky = std::move(report);
+    } else {
+        fields.txtZnaky += report;
+    }
+}
+
+void runExample(WindowFields& fields, WindowServices&) {
+    fields.txtOtv = example::plaintext;
+    fields.txtKey = example::key;
+    fields.txtPocetZnakov = example::length;
+}
+
+void runClear(WindowFields& fields, WindowServices& services) {
+    fields.txtOtv.clear();
+    fields.txtSifr.clear();
+    fields.txtKey.clear();
+    fields.txtZnaky.clear();
+    services.setFocus(Field::txtOtv);
+}
+
+void runClose(WindowFields&, WindowServices& services) {
+    services.closeWindow();
+}
+
+void runCommand(Command command, WindowFields& fields, WindowServices& services) {
+    try {
+        switch (command) {
+        case Command::Encrypt:
+            runEncrypt(fields, services);
+            return;
+        case Command::Search:
+            runSearch(fields, services);
+            return;
+        case Command::Example:
+            runExample(fields, services);
+            return;
+        case Command::Clear:
+            runClear(fields, services);
+            return;
+        case Command::Close:
+            runClose(fields, services);
+            return;
+        }
+    } catch (const std::exception&) {
+        // Only allocation can fail here; the commands write their fields last, and the
+        // strings' appends leave a field as it was when they throw.
+        services.showError(messages::outOfMemory);
+    }
+}
+
+char32_t filterKeyChar(char32_t code, WindowServices& services) {
+    if (code == 8) {
+        return code; // backspace edits the key as usual
+    }
+    if (code == 13) {
+        return 0; // Enter neither inserts nor runs anything
+    }
+    if (code >= U'A' && code <= U'Z') {
+        return code;
+    }
+    if (code >= U'a' && code <= U'z') {
+        return code - 32;
+    }
+    services.showError(messages::wrongKeyChar);
+    return 0;
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "cipher.h"
+#include "repeats.h"
+
+#include <string>
+#include <string_view>
+
+// The five text boxes of the window. Their texts are the program's whole state.
+enum class Field { txtOtv, txtKey, txtSifr, txtPocetZnakov, txtZnaky };
+
+// The texts as the commands see them. A line break in a multi-line box is the two characters
+// CR LF, so positions count it twice, as a user on Windows expects.
+struct WindowFields {
+    std::u32string txtOtv;                // plaintext
+    std::u32string txtKey;                // key
+    std::u32string txtSifr;               // ciphertext: output of Encrypt, input of Search
+    std::u32string txtPocetZnakov = U"3"; // length of the sequences Search looks for
+    std::u32string txtZnaky;              // report of Search
+
+    std::u32string& operator[](Field field);
+    const std::u32string& operator[](Field field) const;
+    bool operator==(const WindowFields&) const = default;
+};
+
+// What the commands need from the window toolkit.
+class WindowServices {
+public:
+    virtual ~WindowServices() = default;
+    // Application-modal box titled "Chyba" with one OK button; returns once dismissed.
+    virtual void showError(std::u32string_view message) = 0;
+    virtual void setFocus(Field field) = 0;
+    // Application-wide busy pointer.
+    virtual void setWaitCursor(bool on) = 0;
+    // Unloads the only window, which ends the program.
+    virtual void closeWindow() = 0;
+};
+
+// Shows the busy pointer for its lifetime, so that every way out of a command, an exception
+// included, switches it off again.
+class WaitCursor {
+public:
+    explicit WaitCursor(WindowServices& services);
+    ~WaitCursor();
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    WindowServices& m_services;
+};
+
+namespace messages {
+inline constexpr std::u32string_view emptyPlaintext =
+    U"Musíte zadať text pre šifrovanie, alebo ho vložit cez schránku (CTRL+V).";
+inline constexpr std::u32string_view emptyKey =
+    U"Kľúč nebol zadaný. Pre kľúč používajte len písmená abecedy !";
+inline constexpr std::u32string_view wrongKeyChar =
+    U"Nesprávny znak. Používajte len písmená abecedy !";
+inline constexpr std::u32string_view wrongLength = U"Počet znakov musí byť celé číslo od 1 do 99.";
+inline constexpr std::u32string_view outOfMemory =
+    U"Na túto operáciu nie je dosť pamäte. Skúste kratší text.";
+} // namespace messages
+
+// The sample exercise that Example loads.
+namespace example {
+inline constexpr std::u32string_view plaintext =
+    U"ITWAS THEBE STOFT IMESI TWAST HEWOR STOFT IMESI TWAST HEAGE OFWIS DOMIT WASTH EAGEO FFOOL "
+    U"ISHNE SSITW ASTHE EPOCH OFBEL IEFIT WASTH EEPOC HOFIN";
+inline constexpr std::u32string_view key = U"TAMBURO";
+inline constexpr std::u32string_view length = U"8";
+} // namespace example
+
+// The five commands, one per button. Each reads the fields it needs, reports input errors
+// through the services and writes its results back into the fields.
+void runEncrypt(WindowFields& fields, WindowServices& services);
+void runSearch(WindowFields& fields, WindowServices& services);
+void runExample(WindowFields& fields, WindowServices& services);
+void runClear(WindowFields& fields, WindowServices& services);
+void runClose(WindowFields& fields, WindowServices& services);
+
+enum class Command { Encrypt, Search, Example, Clear, Close };
+
+// Runs one button's command. A failure the command cannot handle itself (out of memory on a
+// huge text) is reported as an error; the fields are then as they were before the command.
+void runCommand(Command command, WindowFields& fields, WindowServices& services);
+
+// Decides what a character typed into the key box inserts: the capital letter for a letter,
+// backspace unchanged, nothing for Enter. Anything else is refused with a message and inserts
+// nothing (0).
+char32_t filterKeyChar(char32_t code, WindowServices& services);
+
+// The whole number from 1 to 99 that the length box holds, spaces around it ignored; 0 when it
+// holds anything else.
+int parseSequenceLength(std::u32string_view text);

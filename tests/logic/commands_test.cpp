@@ -1,0 +1,347 @@
+#include "fake_services.h"
+#include "window_logic.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <new>
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+class Commands : public testing::Test {
+protected:
+    WindowFields fields;
+    FakeServices services;
+};
+
+TEST(WindowFields, StartWithThreeInTheLengthBoxOnly) {
+    const WindowFields fresh;
+    EXPECT_EQ(fresh.txtOtv, U"");
+    EXPECT_EQ(fresh.txtKey, U"");
+    EXPECT_EQ(fresh.txtSifr, U"");
+    EXPECT_EQ(fresh.txtPocetZnakov, U"3");
+    EXPECT_EQ(fresh.txtZnaky, U"");
+}
+
+// --- Encrypt
+
+TEST_F(Commands, EncryptAppendsCipherLettersUnderTheWaitCursor) {
+    fields.txtOtv = U"ab cd";
+    fields.txtKey = U"BC";
+    fields.txtSifr = U"OLD";
+    runEncrypt(fields, services);
+    EXPECT_EQ(fields.txtSifr, U"OLDBDDF");
+    EXPECT_EQ(services.calls, (Calls{"wait on", "wait off"}));
+
+    runEncrypt(fields, services);
+    EXPECT_EQ(fields.txtSifr, U"OLDBDDFBDDF");
+    EXPECT_EQ(fields.txtOtv, U"ab cd");
+    EXPECT_EQ(fields.txtKey, U"BC");
+}
+
+TEST_F(Commands, EncryptAcceptsAPastedKeyOfSmallLetters) {
+    fields.txtOtv = U"ab cd";
+    fields.txtKey = U"bc";
+    runEncrypt(fields, services);
+    EXPECT_EQ(fields.txtSifr, U"BDDF");
+}
+
+TEST_F(Commands, EncryptOfAPlaintextWithoutLettersAppendsNothingAndSaysNothing) {
+    fields.txtOtv = U"  \r\n 12 ščť";
+    fields.txtKey = U"K";
+    fields.txtSifr = U"X";
+    runEncrypt(fields, services);
+    EXPECT_EQ(fields.txtSifr, U"X");
+    EXPECT_EQ(services.calls, (Calls{"wait on", "wait off"}));
+}
+
+TEST_F(Commands, EncryptWithAHugeKey) {
+    fields.txtOtv = U"abc";
+    fields.txtKey = std::u32string(100'000, U'B');
+    runEncrypt(fields, services);
+    EXPECT_EQ(fields.txtSifr, U"BCD");
+}
+
+struct EncryptError {
+    const char* name;
+    std::u32string_view plaintext;
+    std::u32string_view key;
+    std::u32string_view message;
+    const char* focus;
+};
+
+const EncryptError encryptErrors[] = {
+    {"EmptyPlaintext", U"", U"KEY", messages::emptyPlaintext, "focus: txtOtv"},
+    {"EmptyPlaintextAndKey", U"", U"", messages::emptyPlaintext, "focus: txtOtv"},
+    {"EmptyKey", U"text", U"", messages::emptyKey, "focus: txtKey"},
+    {"KeyWithDigit", U"text", U"AB1", messages::wrongKeyChar, "focus: txtKey"},
+    {"KeyWithSpace", U"text", U"A B", messages::wrongKeyChar, "focus: txtKey"},
+    {"KeyWithDiacritics", U"text", U"ŠIFRA", messages::wrongKeyChar, "focus: txtKey"},
+    {"KeyWithEmoji", U"text", U"AB\U0001F511", messages::wrongKeyChar, "focus: txtKey"},
+    {"KeyWithLineBreak", U"text", U"AB\r\n", messages::wrongKeyChar, "focus: txtKey"},
+    {"KeyWithCharacterBetweenZAnda", U"text", U"A[", messages::wrongKeyChar, "focus: txtKey"},
+};
+
+void PrintTo(const EncryptError& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class EncryptErrors : public testing::TestWithParam<EncryptError> {};
+
+TEST_P(EncryptErrors, ShowMessageMoveFocusAndChangeNothing) {
+    const EncryptError& e = GetParam();
+    WindowFields fields;
+    fields.txtOtv = e.plaintext;
+    fields.txtKey = e.key;
+    fields.txtSifr = U"CIPHER";
+    fields.txtZnaky = U"REPORT";
+    const WindowFields before = fields;
+    FakeServices services;
+    runEncrypt(fields, services);
+    EXPECT_EQ(services.calls, (Calls{errorCall(e.message), e.focus}));
+    EXPECT_EQ(fields, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EncryptErrors, testing::ValuesIn(encryptErrors),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- Search
+
+TEST_F(Commands, SearchAppendsTheReportUnderTheWaitCursor) {
+    fields.txtSifr = U"ABCXABCYABC";
+    fields.txtZnaky = U"old  ;  ";
+    runSearch(fields, services);
+    EXPECT_EQ(fields.txtZnaky, U"old  ;  ABC - 1 - 5 - 9  ;  ");
+    EXPECT_EQ(services.calls, (Calls{"wait on", "wait off"}));
+
+    runSearch(fields, services);
+    EXPECT_EQ(fields.txtZnaky, U"old  ;  ABC - 1 - 5 - 9  ;  ABC - 1 - 5 - 9  ;  ");
+}
+
+TEST_F(Commands, SearchWithoutRepeatsAppendsNothingButShowsTheWaitCursor) {
+    fields.txtSifr = U"";
+    runSearch(fields, services);
+    fields.txtSifr = U"ABCD";
+    runSearch(fields, services);
+    EXPECT_EQ(fields.txtZnaky, U"");
+    EXPECT_EQ(services.calls, (Calls{"wait on", "wait off", "wait on", "wait off"}));
+}
+
+TEST_F(Commands, ChangingTheLengthChangesOnlyTheNextReport) {
+    fields.txtSifr = U"ABAB";
+    fields.txtPocetZnakov = U"2";
+    runSearch(fields, services);
+    fields.txtPocetZnakov = U"1";
+    runSearch(fields, services);
+    EXPECT_EQ(fields.txtZnaky, U"AB - 1 - 3  ;  A - 1 - 3  ;  B - 2 - 4  ;  ");
+}
+
+struct LengthCase {
+    const char* name;
+    std::u32string_view text;
+    int value; // 0: refused
+};
+
+const LengthCase lengthCases[] = {
+    {"One", U"1", 1},
+    {"NinetyNine", U"99", 99},
+    {"SpaceBefore", U" 3", 3},
+    {"SpacesAround", U"  8 ", 8},
+    {"TabBefore", U"\t5", 5},
+    {"LeadingZero", U"07", 7},
+    {"Empty", U"", 0},
+    {"OnlySpaces", U"  ", 0},
+    {"Zero", U"0", 0},
+    {"DoubleZero", U"00", 0},
+    {"Negative", U"-1", 0},
+    {"Plus", U"+3", 0},
+    {"Letters", U"ab", 0},
+    {"TrailingPoint", U"1.", 0},
+    {"Fraction", U"1.5", 0},
+    {"Comma", U"1,5", 0},
+    {"Hundred", U"100", 0},
+    {"HugeNumber", U"99999999999999999999999", 0},
+    {"SpaceInside", U"1 2", 0},
+    {"ArabicIndicDigit", U"\u0663", 0},
+    {"FullwidthDigit", U"\uFF13", 0},
+};
+
+void PrintTo(const LengthCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SequenceLength : public testing::TestWithParam<LengthCase> {};
+
+TEST_P(SequenceLength, IsAWholeNumberFromOneToNinetyNine) {
+    const LengthCase& c = GetParam();
+    EXPECT_EQ(parseSequenceLength(c.text), c.value);
+
+    WindowFields fields;
+    fields.txtSifr = U"AAAAAAAAAAAAAAAAAAAA";
+    fields.txtPocetZnakov = c.text;
+    FakeServices services;
+    runSearch(fields, services);
+    if (c.value == 0) {
+        EXPECT_EQ(services.calls,
+                  (Calls{errorCall(messages::wrongLength), "focus: txtPocetZnakov"}));
+        EXPECT_EQ(fields.txtZnaky, U"");
+    } else {
+        EXPECT_EQ(services.calls, (Calls{"wait on", "wait off"}));
+    }
+    EXPECT_EQ(fields.txtPocetZnakov, c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SequenceLength, testing::ValuesIn(lengthCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- Example, Clear, Close
+
+TEST_F(Commands, ExampleLoadsTheExerciseAndLeavesTheResults) {
+    fields.txtSifr = U"CIPHER";
+    fields.txtZnaky = U"REPORT";
+    runExample(fields, services);
+    EXPECT_EQ(fields.txtOtv.size(), 143u);
+    EXPECT_EQ(fields.txtOtv.substr(0, 17), U"ITWAS THEBE STOFT");
+    EXPECT_EQ(fields.txtKey, U"TAMBURO");
+    EXPECT_EQ(fields.txtPocetZnakov, U"8");
+    EXPECT_EQ(fields.txtSifr, U"CIPHER");
+    EXPECT_EQ(fields.txtZnaky, U"REPORT");
+    EXPECT_TRUE(services.calls.empty());
+}
+
+TEST_F(Commands, ExampleThenEncryptThenSearch) {
+    runExample(fields, services);
+    runEncrypt(fields, services);
+    // Worked out by hand from the Vigenere table with the key TAMBURO.
+    EXPECT_EQ(fields.txtSifr,
+              U"BTIBMKVXBQTNFTMIYFMZHPAEUBVKHREUIWHBMQTCKKTSFIYRUXORXCJRHMUUQRGMHQBAVC"
+              U"YFAPFZGANQTMZHPAEUBVSIOOIIWPXLUFZZHPAEUBVSIOOIIWWG");
+    runSearch(fields, services);
+    EXPECT_EQ(fields.txtZnaky,
+              U"MZHPAEUB - 19 - 82  ;  ZHPAEUBV - 20 - 83 - 104  ;  HPAEUBVS - 84 - 105  ;  "
+              U"PAEUBVSI - 85 - 106  ;  AEUBVSIO - 86 - 107  ;  EUBVSIOO - 87 - 108  ;  "
+              U"UBVSIOOI - 88 - 109  ;  BVSIOOII - 89 - 110  ;  VSIOOIIW - 90 - 111  ;  ");
+}
+
+TEST_F(Commands, ClearEmptiesFourBoxesKeepsTheLengthAndFocusesThePlaintext) {
+    runExample(fields, services);
+    fields.txtSifr = U"CIPHER";
+    fields.txtZnaky = U"REPORT";
+    runClear(fields, services);
+    WindowFields expected;
+    expected.txtPocetZnakov = U"8";
+    EXPECT_EQ(fields, expected);
+    EXPECT_EQ(services.calls, (Calls{"focus: txtOtv"}));
+}
+
+TEST_F(Commands, CloseClosesTheWindowAndChangesNothing) {
+    runExample(fields, services);
+    const WindowFields before = fields;
+    runClose(fields, services);
+    EXPECT_EQ(services.calls, (Calls{"close"}));
+    EXPECT_EQ(fields, before);
+}
+
+TEST_F(Commands, RunCommandRoutesEachButton) {
+    runCommand(Command::Example, fields, services);
+    EXPECT_EQ(fields.txtKey, U"TAMBURO");
+    runCommand(Command::Encrypt, fields, services);
+    EXPECT_EQ(fields.txtSifr.size(), 120u);
+    runCommand(Command::Search, fields, services);
+    EXPECT_FALSE(fields.txtZnaky.empty());
+    runCommand(Command::Clear, fields, services);
+    EXPECT_EQ(fields.txtSifr, U"");
+    runCommand(Command::Close, fields, services);
+    EXPECT_EQ(services.calls,
+              (Calls{"wait on", "wait off", "wait on", "wait off", "focus: txtOtv", "close"}));
+}
+
+// --- Failures the commands cannot handle themselves
+
+TEST(WaitCursor, IsSwitchedOffWhenACommandThrows) {
+    FakeServices services;
+    try {
+        WaitCursor busy(services);
+        throw std::bad_alloc();
+    } catch (const std::bad_alloc&) {
+    }
+    EXPECT_EQ(services.calls, (Calls{"wait on", "wait off"}));
+}
+
+class ServicesOutOfMemory : public FakeServices {
+public:
+    void setWaitCursor(bool on) override {
+        FakeServices::setWaitCursor(on);
+        if (on) {
+            throw std::bad_alloc();
+        }
+    }
+};
+
+TEST(RunCommand, ReportsAFailedAllocationAndKeepsTheFields) {
+    for (Command command : {Command::Encrypt, Command::Search}) {
+        WindowFields fields;
+        runExample(fields, *std::make_unique<FakeServices>());
+        fields.txtSifr = U"ABAB";
+        const WindowFields before = fields;
+        ServicesOutOfMemory services;
+        runCommand(command, fields, services);
+        EXPECT_EQ(services.calls, (Calls{"wait on", errorCall(messages::outOfMemory)}));
+        EXPECT_EQ(fields, before);
+    }
+}
+
+// --- Key filter
+
+struct KeyCharCase {
+    const char* name;
+    char32_t code;
+    char32_t result;
+    bool refused;
+};
+
+const KeyCharCase keyCharCases[] = {
+    {"CapitalA", U'A', U'A', false},
+    {"CapitalZ", U'Z', U'Z', false},
+    {"SmallA", U'a', U'A', false},
+    {"SmallZ", U'z', U'Z', false},
+    {"Backspace", 8, 8, false},
+    {"EnterSwallowed", 13, 0, false},
+    {"Digit", U'7', 0, true},
+    {"Space", U' ', 0, true},
+    {"At", U'@', 0, true},
+    {"OpeningBracket", U'[', 0, true},
+    {"Backtick", U'`', 0, true},
+    {"OpeningBrace", U'{', 0, true},
+    {"CtrlV", 22, 0, true},
+    {"CtrlC", 3, 0, true},
+    {"Tab", 9, 0, true},
+    {"LineFeed", 10, 0, true},
+    {"Escape", 27, 0, true},
+    {"Delete", 127, 0, true},
+    {"Null", 0, 0, true},
+    {"SmallSWithCaron", U'š', 0, true},
+    {"CapitalAWithAcute", U'Á', 0, true},
+    {"Emoji", U'\U0001F511', 0, true},
+    {"LetterAInLow16Bits", U'\U00010041', 0, true},
+};
+
+void PrintTo(const KeyCharCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FilterKeyChar : public testing::TestWithParam<KeyCharCase> {};
+
+TEST_P(FilterKeyChar, DecidesWhatTheKeyBoxInserts) {
+    const KeyCharCase& c = GetParam();
+    FakeServices services;
+    EXPECT_EQ(filterKeyChar(c.code, services), c.result);
+    EXPECT_EQ(services.calls, c.refused ? Calls{errorCall(messages::wrongKeyChar)} : Calls{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FilterKeyChar, testing::ValuesIn(keyCharCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

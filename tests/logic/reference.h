@@ -1,0 +1,45 @@
+#pragma once
+
+#include "repeats.h"
+
+#include <algorithm>
+#include <string_view>
+
+// The search done the slow, obvious way: every pair of start positions is compared, and each
+// match either extends the record of its sequence or starts a new one. Quadratic; for checking
+// the fast search on small texts only.
+inline RepeatTable referenceRepeats(std::u32string_view text, std::size_t n) {
+    RepeatTable table;
+    if (n == 0 || n > text.size()) {
+        return table;
+    }
+    const std::size_t last = text.size() - n + 1;
+    const auto contains = [](const RepeatEntry& e, std::size_t p) {
+        return std::find(e.positions.begin(), e.positions.end(), p) != e.positions.end();
+    };
+    for (std::size_t i = 1; i <= last; ++i) {
+        const std::u32string_view s = text.substr(i - 1, n);
+        for (std::size_t j = 1; j <= last; ++j) {
+            if (j == i || text.substr(j - 1, n) != s) {
+                continue;
+            }
+            bool found = false;
+            for (RepeatEntry& e : table) {
+                if (e.sequence != s) {
+                    continue;
+                }
+                if (!contains(e, i)) {
+                    e.positions.push_back(i);
+                }
+                if (!contains(e, j)) {
+                    e.positions.push_back(j);
+                }
+                found = true;
+            }
+            if (!found) {
+                table.push_back(RepeatEntry{std::u32string(s), {i, j}});
+            }
+        }
+    }
+    return table;
+}
