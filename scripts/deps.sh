@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the Debian packages a task needs, only those that are missing.
+# Usage: scripts/deps.sh build|test|bench|fuzz|windows ...
+set -euo pipefail
+
+packages=()
+for task in "$@"; do
+    case "$task" in
+    build) packages+=(g++ cmake ninja-build qt6-base-dev libxcb1-dev qt6-translations-l10n fonts-dejavu-core) ;;
+    test) packages+=(g++ cmake ninja-build qt6-base-dev libxcb1-dev qt6-translations-l10n fonts-dejavu-core
+                     libgtest-dev clang-format) ;;
+    bench) packages+=(libbenchmark-dev) ;;
+    fuzz) packages+=(clang libclang-rt-14-dev) ;;
+    windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64) ;;
+    *) echo "deps.sh: unknown task '$task'" >&2; exit 2 ;;
+    esac
+done
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" apt-get update -q
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
