@@ -1,15 +1,17 @@
 #include "repeats.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 
-// Each window of n characters gets a polynomial hash modulo the prime 2^61 - 1, rolled from
-// one position to the next; an open-addressing table maps the hashes to groups of equal
-// windows. Windows are confirmed equal character by character before they join a group, so a
-// hash collision can cost time but never change the report. Groups are numbered in the order
-// of their first occurrence, which is the order of the report.
+// Each window of n characters gets a 64-bit key, rolled from one position to the next: the
+// window itself where it fits, else a polynomial hash modulo the prime 2^61 - 1. An
+// open-addressing table maps the keys to groups of equal windows. Hashed windows are confirmed
+// equal character by character before they join a group, so a hash collision can cost time
+// but never change the report. Groups are numbered in the order of their first occurrence,
+// which is the order of the report.
 
 namespace {
 
@@ -62,118 +64,184 @@ std::uint64_t powMod(std::uint64_t base, std::size_t exponent) {
     return result;
 }
 
-// The hash of every window of n characters, one pass over the text.
-std::vector<std::uint64_t> windowHashes(std::u32string_view text, std::size_t n) {
+// A number for every window of n characters, one pass over the text. Where n characters fit
+// into 64 bits side by side (short windows over a small range of codes, as in a ciphertext),
+// the number is the window itself and equal numbers mean equal windows. Otherwise it is the
+// polynomial hash, and equal numbers still have to be confirmed against the text.
+struct WindowKeys {
+    std::vector<std::uint64_t> keys;
+    bool exact = false;
+    std::size_t mostDistinct = 0; // no more distinct windows than this can exist
+};
+
+WindowKeys windowKeys(std::u32string_view text, std::size_t n) {
     const std::size_t windows = text.size() - n + 1;
-    std::vector<std::uint64_t> hashes(windows);
+    WindowKeys result;
+    result.keys.resize(windows);
+    std::uint32_t widest = 1;
+    std::vector<bool> seen(0x110000);
+    std::size_t alphabet = 0;
+    for (char32_t c : text) {
+        widest |= static_cast<std::uint32_t>(c);
+        if (c >= seen.size()) {
+            alphabet = windows; // codes beyond Unicode: no useful bound
+        } else if (!seen[c]) {
+            seen[c] = true;
+            ++alphabet;
+        }
+    }
+    result.mostDistinct = 1;
+    for (std::size_t k = 0; k < n && result.mostDistinct < windows; ++k) {
+        result.mostDistinct *= alphabet;
+    }
+    result.mostDistinct = std::min(result.mostDistinct, windows);
+    const auto bits = static_cast<std::size_t>(std::bit_width(widest));
+    if (n * bits <= 64) {
+        result.exact = true;
+        const std::uint64_t mask =
+            n * bits == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (n * bits)) - 1;
+        std::uint64_t key = 0;
+        for (std::size_t k = 0; k + 1 < n; ++k) {
+            key = (key << bits) | text[k];
+        }
+        for (std::size_t i = 0; i < windows; ++i) {
+            key = ((key << bits) | text[i + n - 1]) & mask;
+            result.keys[i] = key;
+        }
+        return result;
+    }
     const std::uint64_t leading = powMod(kBase, n - 1); // weight of a window's first character
     std::uint64_t h = 0;
     for (std::size_t k = 0; k < n; ++k) {
-        h = addMod(mulMod(h, kBase), text[k] + 1);
+        h = addMod(mulMod(h, kBase), text[k] + std::uint64_t{1});
     }
-    hashes[0] = h;
+    result.keys[0] = h;
     for (std::size_t i = 1; i < windows; ++i) {
-        h = subMod(h, mulMod(text[i - 1] + 1, leading));
-        h = addMod(mulMod(h, kBase), text[i + n - 1] + 1);
-        hashes[i] = h;
+        h = subMod(h, mulMod(text[i - 1] + std::uint64_t{1}, leading));
+        h = addMod(mulMod(h, kBase), text[i + n - 1] + std::uint64_t{1});
+        result.keys[i] = h;
     }
-    return hashes;
+    return result;
 }
 
+inline void prefetch(const void* address) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(address);
+#else
+    (void)address;
+#endif
+}
+
+// Groups the windows of n characters: every position gets the number of the group of equal
+// windows it belongs to, groups numbered in the order of their first occurrence.
 template <typename Index> class WindowGroups {
 public:
-    WindowGroups(std::u32string_view text, std::size_t n)
-        : m_text(text), m_n(n), m_hashes(windowHashes(text, n)), m_next(m_hashes.size()) {
-        resize(1024);
-        for (std::size_t i = 0; i < m_hashes.size(); ++i) {
-            add(static_cast<Index>(i));
+    WindowGroups(std::u32string_view text, std::size_t n) : m_text(text), m_n(n) {
+        const WindowKeys keys = windowKeys(text, n);
+        m_exact = keys.exact;
+        const std::size_t windows = keys.keys.size();
+        // Sized for as many distinct windows as the text's alphabet allows: large enough never
+        // to grow for long windows, small enough to stay in the cache for short windows over
+        // a small alphabet, as in a ciphertext.
+        resize(std::bit_ceil(std::max<std::size_t>(16, 2 * keys.mostDistinct)));
+        m_groupOf.resize(windows);
+
+        constexpr std::size_t lookahead = 16; // hides the cache miss of each slot
+        for (std::size_t i = 0; i < windows; ++i) {
+            if (i + lookahead < windows) {
+                prefetch(&m_slots[home(keys.keys[i + lookahead])]);
+            }
+            m_groupOf[i] = groupOf(static_cast<Index>(i), keys.keys[i]);
         }
     }
 
     RepeatTable table() const {
-        RepeatTable table;
+        // Entries for the groups that occur more than once, then every position scattered into
+        // its entry in ascending order: one pass over the positions, no chains to walk.
+        constexpr Index none = std::numeric_limits<Index>::max();
+        std::vector<Index> entryOf(m_first.size(), none);
+        std::size_t entries = 0;
         for (std::size_t g = 0; g < m_first.size(); ++g) {
-            if (m_first[g] == m_last[g]) {
-                continue; // occurs once
+            if (m_count[g] > 1) {
+                entryOf[g] = static_cast<Index>(entries++);
             }
-            std::size_t count = 1;
-            for (Index p = m_first[g]; p != m_last[g]; p = m_next[p]) {
-                ++count;
+        }
+        RepeatTable table(entries);
+        for (std::size_t g = 0; g < m_first.size(); ++g) {
+            if (entryOf[g] != none) {
+                RepeatEntry& entry = table[entryOf[g]];
+                entry.sequence.assign(m_text.data() + m_first[g], m_n);
+                entry.positions.reserve(m_count[g]);
             }
-            RepeatEntry entry;
-            entry.sequence = m_text.substr(m_first[g], m_n);
-            entry.positions.reserve(count);
-            for (Index p = m_first[g];; p = m_next[p]) {
-                entry.positions.push_back(std::size_t{p} + 1);
-                if (p == m_last[g]) {
-                    break;
-                }
+        }
+        for (std::size_t i = 0; i < m_groupOf.size(); ++i) {
+            const Index e = entryOf[m_groupOf[i]];
+            if (e != none) {
+                table[e].positions.push_back(i + 1);
             }
-            table.push_back(std::move(entry));
         }
         return table;
     }
 
 private:
     struct Slot {
+        std::uint64_t key;
         Index group; // 1-based; 0 marks an empty slot
-        std::uint32_t tag;
     };
 
-    std::size_t home(std::uint64_t hash) const {
-        return static_cast<std::size_t>((hash * 0x9e3779b97f4a7c15ULL) >> m_shift);
+    std::size_t home(std::uint64_t key) const {
+        return static_cast<std::size_t>((key * 0x9e3779b97f4a7c15ULL) >> m_shift);
     }
 
     bool sameWindow(Index a, Index b) const {
         return std::memcmp(m_text.data() + a, m_text.data() + b, m_n * sizeof(char32_t)) == 0;
     }
 
-    void add(Index position) {
-        const std::uint64_t hash = m_hashes[position];
-        const auto tag = static_cast<std::uint32_t>(hash);
-        for (std::size_t s = home(hash);; s = (s + 1) & m_mask) {
+    Index groupOf(Index position, std::uint64_t key) {
+        for (std::size_t s = home(key);; s = (s + 1) & m_mask) {
             Slot& slot = m_slots[s];
             if (slot.group == 0) {
                 m_first.push_back(position);
-                m_last.push_back(position);
-                slot = Slot{static_cast<Index>(m_first.size()), tag};
-                if (m_first.size() * 2 > m_slots.size()) {
-                    resize(m_slots.size() * 2);
+                m_count.push_back(1);
+                slot = Slot{key, static_cast<Index>(m_first.size())};
+                if (2 * m_first.size() > m_slots.size()) {
+                    resize(2 * m_slots.size());
                 }
-                return;
+                return static_cast<Index>(m_first.size() - 1);
             }
             const Index g = slot.group - 1;
-            if (slot.tag == tag && sameWindow(m_first[g], position)) {
-                m_next[m_last[g]] = position;
-                m_last[g] = position;
-                return;
+            if (slot.key == key && (m_exact || sameWindow(m_first[g], position))) {
+                ++m_count[g];
+                return g;
             }
         }
     }
 
     void resize(std::size_t capacity) {
-        m_slots.assign(capacity, Slot{0, 0});
+        std::vector<Slot> old(capacity, Slot{0, 0});
+        old.swap(m_slots);
         m_mask = capacity - 1;
         m_shift = 64 - std::countr_zero(capacity);
-        for (std::size_t g = 0; g < m_first.size(); ++g) {
-            const std::uint64_t hash = m_hashes[m_first[g]];
-            std::size_t s = home(hash);
-            while (m_slots[s].group != 0) {
-                s = (s + 1) & m_mask;
+        for (const Slot& slot : old) {
+            if (slot.group != 0) {
+                std::size_t s = home(slot.key);
+                while (m_slots[s].group != 0) {
+                    s = (s + 1) & m_mask;
+                }
+                m_slots[s] = slot;
             }
-            m_slots[s] = Slot{static_cast<Index>(g + 1), static_cast<std::uint32_t>(hash)};
         }
     }
 
     std::u32string_view m_text;
     std::size_t m_n;
-    std::vector<std::uint64_t> m_hashes;
-    std::vector<Index> m_next;  // next occurrence of the same window
-    std::vector<Index> m_first; // per group, in order of first occurrence
-    std::vector<Index> m_last;
+    bool m_exact = false;
     std::vector<Slot> m_slots;
     std::size_t m_mask = 0;
     int m_shift = 0;
+    std::vector<Index> m_groupOf; // per position
+    std::vector<Index> m_first;   // per group: where it first occurs
+    std::vector<Index> m_count;   // per group: how often it occurs
 };
 
 } // namespace

@@ -99,9 +99,10 @@ void runSearch(WindowFields& fields, WindowServices& services) {
 }
 
 void runExample(WindowFields& fields, WindowServices&) {
-    fields.txtOtv = example::plaintext;
-    fields.txtKey = example::key;
-    fields.txtPocetZnakov = example::length;
+    // Built as strings first: assigning a view directly trips a false -Wrestrict in GCC 12.
+    fields.txtOtv = std::u32string(example::plaintext);
+    fields.txtKey = std::u32string(example::key);
+    fields.txtPocetZnakov = std::u32string(example::length);
 }
 
 void runClear(WindowFields& fields, WindowServices& services) {
