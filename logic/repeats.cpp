@@ -137,22 +137,33 @@ inline void prefetch(const void* address) {
 template <typename Index> class WindowGroups {
 public:
     WindowGroups(std::u32string_view text, std::size_t n) : m_text(text), m_n(n) {
-        const WindowKeys keys = windowKeys(text, n);
+        WindowKeys keys = windowKeys(text, n);
+        m_keys.swap(keys.keys);
         m_exact = keys.exact;
-        const std::size_t windows = keys.keys.size();
-        // Sized for as many distinct windows as the text's alphabet allows: large enough never
-        // to grow for long windows, small enough to stay in the cache for short windows over
-        // a small alphabet, as in a ciphertext.
-        resize(std::bit_ceil(std::max<std::size_t>(16, 2 * keys.mostDistinct)));
+        const std::size_t windows = m_keys.size();
+        // Sized for as many distinct windows as the text's alphabet allows, at most two-thirds
+        // full, so it never grows: large for long windows, yet small enough to stay in the
+        // cache for short windows over a small alphabet, as in a ciphertext.
+        const std::size_t capacity =
+            std::bit_ceil(std::max<std::size_t>(16, keys.mostDistinct + keys.mostDistinct / 2 + 1));
+        m_slots.assign(capacity, Slot{0, 0});
+        m_mask = capacity - 1;
+        m_shift = 64 - std::countr_zero(capacity);
+        m_first.reserve(keys.mostDistinct);
+        m_key.reserve(keys.mostDistinct);
+        m_count.reserve(keys.mostDistinct);
         m_groupOf.resize(windows);
 
         constexpr std::size_t lookahead = 16; // hides the cache miss of each slot
         for (std::size_t i = 0; i < windows; ++i) {
             if (i + lookahead < windows) {
-                prefetch(&m_slots[home(keys.keys[i + lookahead])]);
+                prefetch(&m_slots[home(m_keys[i + lookahead])]);
             }
-            m_groupOf[i] = groupOf(static_cast<Index>(i), keys.keys[i]);
+            m_groupOf[i] = groupOf(static_cast<Index>(i));
         }
+        std::vector<Slot>().swap(m_slots); // the largest part; not needed for the table
+        std::vector<std::uint64_t>().swap(m_keys);
+        std::vector<std::uint64_t>().swap(m_key);
     }
 
     RepeatTable table() const {
@@ -185,63 +196,58 @@ public:
 
 private:
     struct Slot {
-        std::uint64_t key;
-        Index group; // 1-based; 0 marks an empty slot
+        Index group;       // 1-based; 0 marks an empty slot
+        std::uint32_t tag; // part of the key, to pass over most other groups without a look
     };
 
     std::size_t home(std::uint64_t key) const {
         return static_cast<std::size_t>((key * 0x9e3779b97f4a7c15ULL) >> m_shift);
     }
 
-    bool sameWindow(Index a, Index b) const {
-        return std::memcmp(m_text.data() + a, m_text.data() + b, m_n * sizeof(char32_t)) == 0;
+    static std::uint32_t tagOf(std::uint64_t key) {
+        return static_cast<std::uint32_t>(key ^ (key >> 32));
     }
 
-    Index groupOf(Index position, std::uint64_t key) {
+    bool sameWindow(Index g, Index position, std::uint64_t key) const {
+        if (m_key[g] != key) {
+            return false;
+        }
+        const Index a = m_first[g];
+        return m_exact || std::memcmp(m_text.data() + a, m_text.data() + position,
+                                      m_n * sizeof(char32_t)) == 0;
+    }
+
+    Index groupOf(Index position) {
+        const std::uint64_t key = m_keys[position];
+        const std::uint32_t tag = tagOf(key);
         for (std::size_t s = home(key);; s = (s + 1) & m_mask) {
             Slot& slot = m_slots[s];
             if (slot.group == 0) {
                 m_first.push_back(position);
+                m_key.push_back(key);
                 m_count.push_back(1);
-                slot = Slot{key, static_cast<Index>(m_first.size())};
-                if (2 * m_first.size() > m_slots.size()) {
-                    resize(2 * m_slots.size());
-                }
-                return static_cast<Index>(m_first.size() - 1);
+                slot = Slot{static_cast<Index>(m_first.size()), tag};
+                return slot.group - 1;
             }
             const Index g = slot.group - 1;
-            if (slot.key == key && (m_exact || sameWindow(m_first[g], position))) {
+            if (slot.tag == tag && sameWindow(g, position, key)) {
                 ++m_count[g];
                 return g;
             }
         }
     }
 
-    void resize(std::size_t capacity) {
-        std::vector<Slot> old(capacity, Slot{0, 0});
-        old.swap(m_slots);
-        m_mask = capacity - 1;
-        m_shift = 64 - std::countr_zero(capacity);
-        for (const Slot& slot : old) {
-            if (slot.group != 0) {
-                std::size_t s = home(slot.key);
-                while (m_slots[s].group != 0) {
-                    s = (s + 1) & m_mask;
-                }
-                m_slots[s] = slot;
-            }
-        }
-    }
-
     std::u32string_view m_text;
     std::size_t m_n;
+    std::vector<std::uint64_t> m_keys; // per window, while grouping
     bool m_exact = false;
     std::vector<Slot> m_slots;
     std::size_t m_mask = 0;
     int m_shift = 0;
-    std::vector<Index> m_groupOf; // per position
-    std::vector<Index> m_first;   // per group: where it first occurs
-    std::vector<Index> m_count;   // per group: how often it occurs
+    std::vector<Index> m_groupOf;     // per position
+    std::vector<Index> m_first;       // per group: where it first occurs
+    std::vector<std::uint64_t> m_key; // per group, while grouping: close by, unlike m_keys
+    std::vector<Index> m_count;       // per group: how often it occurs
 };
 
 } // namespace
