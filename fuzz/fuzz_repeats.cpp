@@ -1,0 +1,162 @@
+// findRepeats and formatRepeats on arbitrary texts and lengths. Short texts are compared with the
+// pairwise reference search; every text is checked against what a report must be: each entry a
+// sequence found at all of its positions and nowhere else, entries in order of first occurrence.
+
+#include "fuzz_support.h"
+#include "reference.h"
+#include "repeats.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace {
+
+// The pairwise reference is quadratic; longer texts get the checks that need no reference.
+constexpr std::size_t kReferenceLimit = 200;
+
+// Characters that tend to break text code: line breaks, a combining mark, surrogates, the last
+// code point, values no code point has. Few enough that random texts repeat a lot.
+constexpr std::array<char32_t, 16> kTrickyAlphabet = {
+    U'A',  U'B',   U'a',   U'\r',  U'\n',   U' ',     U'\0',    0xE1,
+    0x301, 0xD800, 0xDFFF, 0xFFFF, 0x1F600, 0x10FFFF, 0x1FFFFF, 0xFFFFFFFF};
+
+// First byte: n. Second byte: how the rest becomes characters.
+std::u32string decodeText(ByteReader& in) {
+    const std::uint8_t mode = in.byte() % 5;
+    std::u32string text;
+    while (!in.empty()) {
+        switch (mode) {
+        case 0: // two letters: long runs of repeats
+            text += (in.byte() & 1) ? U'B' : U'A';
+            break;
+        case 1:
+            text += kTrickyAlphabet[in.byte() % kTrickyAlphabet.size()];
+            break;
+        case 2: // Latin-1, the letters and controls included
+            text += static_cast<char32_t>(in.byte());
+            break;
+        case 3:
+            text += in.codePoint21();
+            break;
+        default:
+            text += in.codeUnit32();
+            break;
+        }
+    }
+    return text;
+}
+
+// The report written straight from its definition.
+std::u32string plainReport(const RepeatTable& table) {
+    std::u32string report;
+    for (const RepeatEntry& entry : table) {
+        report += entry.sequence;
+        for (std::size_t p : entry.positions) {
+            report += U" - ";
+            for (char digit : std::to_string(p)) {
+                report += static_cast<char32_t>(digit);
+            }
+        }
+        report += U"  ;  ";
+    }
+    return report;
+}
+
+std::string context(std::u32string_view text, std::size_t n) {
+    return "text " + describe(text) + ", n = " + std::to_string(n);
+}
+
+// The entries are distinct sequences, each listed at every one of its occurrences, the ones
+// with two or more occurrences together cover all windows that repeat, and they come in the
+// order of their first occurrence. That pins the table down completely.
+void checkTable(std::u32string_view text, std::size_t n, const RepeatTable& table) {
+    if (n == 0 || n > text.size()) {
+        if (!table.empty()) {
+            fail("entries where no window fits: " + context(text, n));
+        }
+        return;
+    }
+    const std::size_t windows = text.size() - n + 1;
+    std::map<std::u32string_view, std::size_t> occurrences;
+    for (std::size_t p = 0; p < windows; ++p) {
+        ++occurrences[text.substr(p, n)];
+    }
+    std::size_t repeatedWindows = 0;
+    for (const auto& [window, count] : occurrences) {
+        repeatedWindows += count >= 2 ? count : 0;
+    }
+
+    std::set<std::u32string_view> sequences;
+    std::size_t listedPositions = 0;
+    std::size_t previousFirst = 0;
+    for (const RepeatEntry& entry : table) {
+        const std::u32string_view sequence = entry.sequence;
+        if (sequence.size() != n) {
+            fail("sequence of the wrong length " + describe(sequence) + ": " + context(text, n));
+        }
+        if (!sequences.insert(sequence).second) {
+            fail("sequence listed twice " + describe(sequence) + ": " + context(text, n));
+        }
+        if (entry.positions.size() < 2) {
+            fail("entry with fewer than two positions: " + context(text, n));
+        }
+        if (entry.positions.front() <= previousFirst) {
+            fail("entries not in order of first occurrence: " + context(text, n));
+        }
+        previousFirst = entry.positions.front();
+        std::size_t previous = 0;
+        for (std::size_t p : entry.positions) {
+            if (p <= previous || p > windows) {
+                fail("position " + std::to_string(p) +
+                     " out of order or range: " + context(text, n));
+            }
+            if (text.substr(p - 1, n) != sequence) {
+                fail("sequence " + describe(sequence) + " not at position " + std::to_string(p) +
+                     ": " + context(text, n));
+            }
+            previous = p;
+        }
+        if (entry.positions.size() != occurrences[sequence]) {
+            fail("sequence " + describe(sequence) + " listed at " +
+                 std::to_string(entry.positions.size()) + " of its " +
+                 std::to_string(occurrences[sequence]) + " positions: " + context(text, n));
+        }
+        listedPositions += entry.positions.size();
+    }
+    if (listedPositions != repeatedWindows) {
+        fail("a repeated sequence is missing: " + context(text, n));
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    ByteReader in(data, size);
+    const std::size_t n = in.byte();
+    const std::u32string text = decodeText(in);
+
+    const RepeatTable table = findRepeats(text, n);
+    checkTable(text, n, table);
+    const std::u32string report = formatRepeats(table);
+    if (report != plainReport(table)) {
+        fail("formatRepeats differs from the plain report: " + context(text, n) + "\n  got " +
+             describe(report) + "\n  expected " + describe(plainReport(table)));
+    }
+
+    if (text.size() <= kReferenceLimit) {
+        const RepeatTable expected = referenceRepeats(text, n);
+        if (table != expected) {
+            fail("findRepeats differs from the pairwise search: " + context(text, n) + "\n  got " +
+                 describe(report) + "\n  expected " + describe(formatRepeats(expected)));
+        }
+        if (report != formatRepeats(expected)) {
+            fail("reports differ: " + context(text, n));
+        }
+    }
+    return 0;
+}
