@@ -1,0 +1,12 @@
+#include "sifrovanie.h"
+#include "startup.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral("sifrovanie"));
+    useSlovak(app);
+    const auto window = showMainWindow();
+    return QApplication::exec();
+}

@@ -1,0 +1,69 @@
+// The window hands the core each box's text with CR LF line breaks and whole code points.
+
+#include "text_conversion.h"
+
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextCursor>
+
+Q_DECLARE_METATYPE(std::u32string)
+
+class TextConversionTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void throughBox_data();
+    void throughBox();
+    void pastedLineBreaks_data();
+    void pastedLineBreaks();
+    void singleLine();
+};
+
+void TextConversionTest::throughBox_data() {
+    QTest::addColumn<std::u32string>("field");
+    QTest::newRow("empty") << std::u32string();
+    QTest::newRow("line break") << std::u32string(U"ab\r\ncd");
+    QTest::newRow("empty lines") << std::u32string(U"\r\n\r\nx\r\n");
+    QTest::newRow("no-break space kept") << std::u32string(U"a\u00a0b");
+    QTest::newRow("emoji outside the 16-bit range") << std::u32string(U"a\U0001F600b");
+    QTest::newRow("letters with diacritics") << std::u32string(U"Šifrovať kľúč");
+}
+
+// A field written into a box and read back is what it was.
+void TextConversionTest::throughBox() {
+    QFETCH(std::u32string, field);
+    QPlainTextEdit box;
+    box.setPlainText(toBoxText(field));
+    QCOMPARE(fromBoxText(box.document()->toRawText()), field);
+    QCOMPARE(box.document()->blockCount(),
+             1 + static_cast<int>(std::count(field.begin(), field.end(), U'\n')));
+}
+
+void TextConversionTest::pastedLineBreaks_data() {
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<std::u32string>("field");
+    QTest::newRow("CR LF") << QStringLiteral("a\r\nb") << std::u32string(U"a\r\nb");
+    QTest::newRow("lone LF") << QStringLiteral("a\nb") << std::u32string(U"a\r\nb");
+    QTest::newRow("lone CR") << QStringLiteral("a\rb") << std::u32string(U"a\r\nb");
+    QTest::newRow("line separator") << QStringLiteral("a\u2028b") << std::u32string(U"a\r\nb");
+}
+
+// Whatever line breaks are pasted, the core sees CR LF, each counting as two characters.
+void TextConversionTest::pastedLineBreaks() {
+    QFETCH(QString, pasted);
+    QFETCH(std::u32string, field);
+    QPlainTextEdit box;
+    box.textCursor().insertText(pasted);
+    QCOMPARE(fromBoxText(box.document()->toRawText()), field);
+}
+
+void TextConversionTest::singleLine() {
+    const QString text = QStringLiteral("K\U0001F511y");
+    QCOMPARE(text.size(), 4); // a surrogate pair in UTF-16
+    const std::u32string field = fromLineText(text);
+    QCOMPARE(field, std::u32string(U"K\U0001F511y"));
+    QCOMPARE(toLineText(field), text);
+}
+
+QTEST_MAIN(TextConversionTest)
+#include "text_conversion_test.moc"

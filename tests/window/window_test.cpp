@@ -1,0 +1,589 @@
+// Drives the real window headlessly, as a user would: clicks, typed keys, the real message box.
+
+#include "sifrovanie.h"
+#include "startup.h"
+#include "widget_services.h"
+#include "wrap_guard.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+
+namespace {
+const QString sample = QStringLiteral(
+    "ITWAS THEBE STOFT IMESI TWAST HEWOR STOFT IMESI TWAST HEAGE OFWIS DOMIT WASTH EAGEO FFOOL "
+    "ISHNE SSITW ASTHE EPOCH OFBEL IEFIT WASTH EEPOC HOFIN");
+// The sample enciphered with TAMBURO letter by letter with the Vigenere table, and the report
+// of its repeated sequences of 8, both worked out apart from the program.
+const QString sampleCipher =
+    QStringLiteral("BTIBMKVXBQTNFTMIYFMZHPAEUBVKHREUIWHBMQTCKKTSFIYRUXORXCJRHMUUQRGMHQBAVCYFAPF"
+                   "ZGANQTMZHPAEUBVSIOOIIWPXLUFZZHPAEUBVSIOOIIWWG");
+const QString sampleReport =
+    QStringLiteral("MZHPAEUB - 19 - 82  ;  ZHPAEUBV - 20 - 83 - 104  ;  HPAEUBVS - 84 - 105  ;  "
+                   "PAEUBVSI - 85 - 106  ;  AEUBVSIO - 86 - 107  ;  EUBVSIOO - 87 - 108  ;  "
+                   "UBVSIOOI - 88 - 109  ;  BVSIOOII - 89 - 110  ;  VSIOOIIW - 90 - 111  ;  ");
+
+const QString emptyPlaintext =
+    QStringLiteral("Musíte zadať text pre šifrovanie, alebo ho vložit cez schránku (CTRL+V).");
+const QString emptyKey =
+    QStringLiteral("Kľúč nebol zadaný. Pre kľúč používajte len písmená abecedy !");
+const QString wrongKeyChar = QStringLiteral("Nesprávny znak. Používajte len písmená abecedy !");
+const QString wrongLength = QStringLiteral("Počet znakov musí byť celé číslo od 1 do 99.");
+
+// What a message box that came up looked like when the test dismissed it.
+struct MessageSeen {
+    bool shown = false;
+    QString title;
+    QString text;
+    QString buttonText;
+    qsizetype buttonCount = 0;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    Qt::WindowModality modality = Qt::NonModal;
+};
+} // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void freshWindow();
+    void example();
+    void encrypt();
+    void search();
+    void lineBreakCountsTwice();
+    void clear();
+    void errorMessages_data();
+    void errorMessages();
+    void keyBox_data();
+    void keyBox();
+    void lengthBoxTakesTwoCharacters();
+    void waitCursorService();
+    void geometry_data();
+    void geometry();
+    void windowFrame();
+    void tabOrder();
+    void pictures();
+    void slovakContextMenu();
+    void longRunsWrapAnywhere_data();
+    void longRunsWrapAnywhere();
+    void typingLengthensRun();
+    void closeEndsProgram_data();
+    void closeEndsProgram();
+    void screenshot();
+
+private:
+    template <class T> T* child(const QString& name) const { return m_window->findChild<T*>(name); }
+    QString text(const QString& box) const;
+    void setText(const QString& box, const QString& text);
+    void click(const QString& button);
+    // Runs action and dismisses the message box that it brings up, if any.
+    MessageSeen withMessageBox(const std::function<void()>& action);
+
+    std::unique_ptr<Sifrovanie> m_window;
+};
+
+void WindowTest::initTestCase() {
+    useSlovak(*qApp);
+}
+
+void WindowTest::init() {
+    m_window = showMainWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+}
+
+void WindowTest::cleanup() {
+    m_window.reset();
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+QString WindowTest::text(const QString& box) const {
+    if (const auto* multiLine = child<QPlainTextEdit>(box)) {
+        return multiLine->toPlainText();
+    }
+    return child<QLineEdit>(box)->text();
+}
+
+void WindowTest::setText(const QString& box, const QString& text) {
+    if (auto* multiLine = child<QPlainTextEdit>(box)) {
+        multiLine->setPlainText(text);
+    } else {
+        child<QLineEdit>(box)->setText(text);
+    }
+}
+
+void WindowTest::click(const QString& button) {
+    auto* target = child<QToolButton>(button);
+    QVERIFY2(target != nullptr, qPrintable(button));
+    QTest::mouseClick(target, Qt::LeftButton);
+    QCOMPARE(QApplication::overrideCursor(), nullptr); // the wait cursor is off again
+}
+
+MessageSeen WindowTest::withMessageBox(const std::function<void()>& action) {
+    MessageSeen seen;
+    bool done = false;
+    // Scheduled before the action: it runs inside the message box's own event loop.
+    QTimer::singleShot(0, this, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            seen.shown = true;
+            seen.title = box->windowTitle();
+            seen.text = box->text();
+            seen.buttonCount = box->buttons().size();
+            seen.icon = box->icon();
+            seen.modality = box->windowModality();
+            if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
+                seen.buttonText = ok->text();
+                ok->click();
+            } else {
+                box->close();
+            }
+        }
+        done = true;
+    });
+    action();
+    if (!QTest::qWaitFor([&] { return done; })) {
+        seen.text = QStringLiteral("(the check of the message box never ran)");
+    }
+    return seen;
+}
+
+void WindowTest::freshWindow() {
+    QCOMPARE(text("txtOtv"), QString());
+    QCOMPARE(text("txtKey"), QString());
+    QCOMPARE(text("txtSifr"), QString());
+    QCOMPARE(text("txtPocetZnakov"), QStringLiteral("3"));
+    QCOMPARE(text("txtZnaky"), QString());
+    QCOMPARE(QApplication::focusWidget(), child<QWidget>("txtOtv"));
+}
+
+void WindowTest::example() {
+    setText("txtSifr", "ABC");
+    setText("txtZnaky", "report");
+    click("cmdPriklad");
+    QCOMPARE(text("txtOtv"), sample);
+    QCOMPARE(text("txtKey"), QStringLiteral("TAMBURO"));
+    QCOMPARE(text("txtPocetZnakov"), QStringLiteral("8"));
+    QCOMPARE(text("txtSifr"), QStringLiteral("ABC"));
+    QCOMPARE(text("txtZnaky"), QStringLiteral("report"));
+}
+
+void WindowTest::encrypt() {
+    click("cmdPriklad");
+    setText("txtSifr", "XY");
+    click("cmdSifrovat");
+    // Appended on the same line, no line break in between.
+    QCOMPARE(text("txtSifr"), "XY" + sampleCipher);
+    QCOMPARE(text("txtOtv"), sample);
+    click("cmdSifrovat");
+    QCOMPARE(text("txtSifr"), "XY" + sampleCipher + sampleCipher);
+}
+
+void WindowTest::search() {
+    click("cmdPriklad");
+    click("cmdSifrovat");
+    click("cmdVyhladat");
+    QCOMPARE(text("txtZnaky"), sampleReport);
+    click("cmdVyhladat");
+    QCOMPARE(text("txtZnaky"), sampleReport + sampleReport);
+}
+
+void WindowTest::lineBreakCountsTwice() {
+    auto* cipher = child<QPlainTextEdit>("txtSifr");
+    cipher->setFocus();
+    QTest::keyClicks(cipher, "ABC");
+    QTest::keyClick(cipher, Qt::Key_Return);
+    QTest::keyClicks(cipher, "ABC");
+    // A, B, C, CR, LF: the second ABC starts at position 6.
+    click("cmdVyhladat");
+    QCOMPARE(text("txtZnaky"), QStringLiteral("ABC - 1 - 6  ;  "));
+}
+
+void WindowTest::clear() {
+    click("cmdPriklad");
+    click("cmdSifrovat");
+    click("cmdVyhladat");
+    child<QWidget>("cmdVymazat")->setFocus();
+    click("cmdVymazat");
+    QCOMPARE(text("txtOtv"), QString());
+    QCOMPARE(text("txtKey"), QString());
+    QCOMPARE(text("txtSifr"), QString());
+    QCOMPARE(text("txtZnaky"), QString());
+    QCOMPARE(text("txtPocetZnakov"), QStringLiteral("8"));
+    QCOMPARE(QApplication::focusWidget(), child<QWidget>("txtOtv"));
+}
+
+void WindowTest::errorMessages_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("plaintext");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("length");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focus");
+
+    QTest::newRow("empty plaintext") << "cmdSifrovat"
+                                     << ""
+                                     << "KEY"
+                                     << "3" << emptyPlaintext << "txtOtv";
+    QTest::newRow("plaintext of a line break is not empty") << "cmdSifrovat"
+                                                            << "\n"
+                                                            << ""
+                                                            << "3" << emptyKey << "txtKey";
+    QTest::newRow("empty key") << "cmdSifrovat"
+                               << "HELLO"
+                               << ""
+                               << "3" << emptyKey << "txtKey";
+    QTest::newRow("pasted key with a digit") << "cmdSifrovat"
+                                             << "HELLO"
+                                             << "AB1"
+                                             << "3" << wrongKeyChar << "txtKey";
+    QTest::newRow("length not a number") << "cmdVyhladat"
+                                         << "HELLO"
+                                         << "KEY"
+                                         << "x" << wrongLength << "txtPocetZnakov";
+    QTest::newRow("length zero") << "cmdVyhladat"
+                                 << "HELLO"
+                                 << "KEY"
+                                 << "0" << wrongLength << "txtPocetZnakov";
+    QTest::newRow("empty length") << "cmdVyhladat"
+                                  << "HELLO"
+                                  << "KEY"
+                                  << "" << wrongLength << "txtPocetZnakov";
+}
+
+void WindowTest::errorMessages() {
+    QFETCH(QString, button);
+    QFETCH(QString, plaintext);
+    QFETCH(QString, key);
+    QFETCH(QString, length);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+
+    setText("txtOtv", plaintext);
+    setText("txtKey", key);
+    setText("txtSifr", "ABCABC");
+    setText("txtPocetZnakov", length);
+    setText("txtZnaky", "old report");
+    const QStringList boxes = {"txtOtv", "txtKey", "txtSifr", "txtPocetZnakov", "txtZnaky"};
+    QStringList before;
+    for (const QString& box : boxes) {
+        before << text(box);
+    }
+    child<QWidget>("cmdPriklad")->setFocus();
+
+    const MessageSeen seen = withMessageBox([&] { click(button); });
+
+    QVERIFY(seen.shown);
+    QCOMPARE(seen.title, QStringLiteral("Chyba"));
+    QCOMPARE(seen.text, message);
+    QCOMPARE(seen.buttonCount, 1);
+    QCOMPARE(seen.buttonText, QStringLiteral("OK"));
+    QCOMPARE(seen.icon, QMessageBox::NoIcon);
+    QCOMPARE(seen.modality, Qt::ApplicationModal);
+    QStringList after;
+    for (const QString& box : boxes) {
+        after << text(box);
+    }
+    QCOMPARE(after, before);
+    // A window manager activates the window again once the message box is gone; the offscreen
+    // platform needs to be asked.
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QCOMPARE(QApplication::focusWidget(), child<QWidget>(focus));
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void WindowTest::keyBox_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("eventText"); // empty: the text Qt Test attaches itself
+    QTest::addColumn<bool>("inputMethod");  // sent as an input method's commit string instead
+    QTest::addColumn<QString>("expectedKey");
+    QTest::addColumn<bool>("refused");
+
+    const int none = Qt::NoModifier;
+    const int ctrl = Qt::ControlModifier;
+    // The box holds "AB" with the cursor at its end, and the clipboard holds "zz".
+    QTest::newRow("small letter becomes a capital")
+        << int(Qt::Key_T) << none << "t" << false << "ABT" << false;
+    QTest::newRow("capital letter")
+        << int(Qt::Key_Q) << int(Qt::ShiftModifier) << "Q" << false << "ABQ" << false;
+    QTest::newRow("digit") << int(Qt::Key_5) << none << "5" << false << "AB" << true;
+    QTest::newRow("space") << int(Qt::Key_Space) << none << " " << false << "AB" << true;
+    QTest::newRow("letter with a diacritic")
+        << int(Qt::Key_unknown) << none << "č" << false << "AB" << true;
+    QTest::newRow("Ctrl+V does not paste") << int(Qt::Key_V) << ctrl << "" << false << "AB" << true;
+    QTest::newRow("Ctrl+C") << int(Qt::Key_C) << ctrl << "" << false << "AB" << true;
+    QTest::newRow("Ctrl+V with the text of a control character")
+        << int(Qt::Key_V) << ctrl << "\x16" << false << "AB" << true;
+    QTest::newRow("AltGr character counts as its text")
+        << int(Qt::Key_A) << int(Qt::ControlModifier | Qt::AltModifier) << "a" << false << "ABA"
+        << false;
+    QTest::newRow("Enter inserts and runs nothing")
+        << int(Qt::Key_Return) << none << "" << false << "AB" << false;
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "" << false
+                                  << "AB" << false;
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << none << "" << false << "AB" << true;
+    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << none << "" << false << "A" << false;
+    QTest::newRow("Ctrl+H is Backspace") << int(Qt::Key_H) << ctrl << "" << false << "A" << false;
+    QTest::newRow("Shift+Insert pastes, as the context menu does")
+        << int(Qt::Key_Insert) << int(Qt::ShiftModifier) << "" << false << "ABzz" << false;
+    QTest::newRow("input method letter") << 0 << none << "b" << true << "ABB" << false;
+    QTest::newRow("dead key letter with a diacritic") << 0 << none << "é" << true << "AB" << true;
+}
+
+void WindowTest::keyBox() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, eventText);
+    QFETCH(bool, inputMethod);
+    QFETCH(QString, expectedKey);
+    QFETCH(bool, refused);
+
+    // With a plaintext and a key, Encrypt would change the ciphertext box if it ran.
+    setText("txtOtv", "HELLO");
+    auto* box = child<QLineEdit>("txtKey");
+    box->setText("AB");
+    box->setFocus();
+    QApplication::clipboard()->setText("zz");
+
+    const MessageSeen seen = withMessageBox([&] {
+        if (inputMethod) {
+            QInputMethodEvent event;
+            event.setCommitString(eventText);
+            QApplication::sendEvent(box, &event);
+        } else if (eventText.isEmpty()) {
+            QTest::keyClick(box, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        } else {
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key(key), eventText,
+                                Qt::KeyboardModifiers(modifiers));
+        }
+    });
+
+    QCOMPARE(seen.shown, refused);
+    if (refused) {
+        QCOMPARE(seen.title, QStringLiteral("Chyba"));
+        QCOMPARE(seen.text, wrongKeyChar);
+    }
+    QCOMPARE(box->text(), expectedKey);
+    QCOMPARE(text("txtSifr"), QString());
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void WindowTest::lengthBoxTakesTwoCharacters() {
+    auto* box = child<QLineEdit>("txtPocetZnakov");
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, "123");
+    QCOMPARE(box->text(), QStringLiteral("12"));
+}
+
+void WindowTest::waitCursorService() {
+    WidgetServices services(*m_window);
+    services.setWaitCursor(true);
+    QVERIFY(QApplication::overrideCursor() != nullptr);
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    services.setWaitCursor(false);
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void WindowTest::geometry_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("rect");
+    QTest::newRow("txtOtv") << "txtOtv" << QRect(16, 24, 393, 89);
+    QTest::newRow("txtKey") << "txtKey" << QRect(16, 136, 393, 19);
+    QTest::newRow("txtSifr") << "txtSifr" << QRect(16, 176, 393, 89);
+    QTest::newRow("txtZnaky") << "txtZnaky" << QRect(16, 288, 393, 73);
+    QTest::newRow("txtPocetZnakov") << "txtPocetZnakov" << QRect(448, 232, 25, 19);
+    QTest::newRow("cmdSifrovat") << "cmdSifrovat" << QRect(424, 24, 73, 49);
+    QTest::newRow("cmdZrusit") << "cmdZrusit" << QRect(424, 264, 73, 49);
+    QTest::newRow("cmdPriklad") << "cmdPriklad" << QRect(368, 8, 41, 17);
+    // A label grows to its caption where the font needs it, so only its width may differ.
+    QTest::newRow("Label1") << "Label1" << QRect(16, 8, 73, 17);
+    QTest::newRow("Label7") << "Label7" << QRect(424, 216, 73, 17);
+    QTest::newRow("Label4") << "Label4" << QRect(416, 368, 89, 17);
+}
+
+void WindowTest::geometry() {
+    QFETCH(QString, name);
+    QFETCH(QRect, rect);
+    auto* widget = child<QWidget>(name);
+    QVERIFY(widget != nullptr);
+    if (qobject_cast<QLabel*>(widget) != nullptr) {
+        QCOMPARE(widget->geometry().topLeft(), rect.topLeft());
+        QCOMPARE(widget->height(), rect.height());
+        QVERIFY(widget->width() >= rect.width());
+        QVERIFY(widget->geometry().right() < m_window->width());
+    } else {
+        QCOMPARE(widget->geometry(), rect);
+    }
+}
+
+void WindowTest::windowFrame() {
+    QCOMPARE(m_window->size(), QSize(512, 384));
+    QCOMPARE(m_window->minimumSize(), QSize(512, 384));
+    QCOMPARE(m_window->maximumSize(), QSize(512, 384));
+    const Qt::WindowFlags flags = m_window->windowFlags();
+    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    QCOMPARE(m_window->windowTitle(),
+             QStringLiteral("Šifrovanie Vigenerovou tabuľkou + vyhľadanie rovnakých znakov"));
+    const QPoint screenCentre = m_window->screen()->availableGeometry().center();
+    QVERIFY(qAbs(m_window->geometry().center().x() - screenCentre.x()) <= 1);
+    QVERIFY(qAbs(m_window->geometry().center().y() - screenCentre.y()) <= 1);
+    QCOMPARE(child<QWidget>("txtPocetZnakov")->accessibleName(), QStringLiteral("Počet znakov"));
+    QCOMPARE(child<QWidget>("txtSifr")->accessibleName(), QStringLiteral("Zašifrovaný text"));
+}
+
+void WindowTest::tabOrder() {
+    child<QWidget>("txtOtv")->setFocus();
+    const QStringList expected = {"txtKey",     "cmdSifrovat", "cmdZrusit", "txtSifr",
+                                  "cmdVymazat", "cmdVyhladat", "txtZnaky",  "txtPocetZnakov",
+                                  "cmdPriklad", "txtOtv"};
+    QStringList visited;
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(visited, expected);
+    QCOMPARE(text("txtOtv"), QString()); // Tab moved the focus and inserted nothing
+}
+
+void WindowTest::pictures() {
+    QVERIFY(!m_window->windowIcon().pixmap(16, 16).isNull());
+    QVERIFY(!m_window->windowIcon().pixmap(32, 32).isNull());
+    for (const char* name : {"cmdSifrovat", "cmdVymazat", "cmdVyhladat", "cmdZrusit"}) {
+        QVERIFY2(!child<QToolButton>(name)->icon().pixmap(32, 32).isNull(), name);
+    }
+    // The key is drawn without its white.
+    const QImage key = child<QToolButton>("cmdSifrovat")->icon().pixmap(32, 32).toImage();
+    QVERIFY(!key.isNull());
+    bool keyHasShape = false;
+    for (int y = 0; y < key.height(); ++y) {
+        for (int x = 0; x < key.width(); ++x) {
+            const QColor c = key.pixelColor(x, y);
+            QVERIFY(!(c.alpha() == 255 && c == Qt::white));
+            keyHasShape = keyHasShape || c.alpha() == 255;
+        }
+    }
+    QVERIFY(keyHasShape);
+    // The sky shows at the window's right edge, beside the buttons.
+    const QImage shot = m_window->grab().toImage();
+    const QColor sky = shot.pixelColor(shot.width() * 508 / 512, shot.height() * 200 / 384);
+    QVERIFY2(sky.blue() > sky.red(), qPrintable(sky.name()));
+}
+
+void WindowTest::slovakContextMenu() {
+    std::unique_ptr<QMenu> menu(child<QPlainTextEdit>("txtOtv")->createStandardContextMenu());
+    QStringList texts;
+    for (const QAction* action : menu->actions()) {
+        texts << action->text().section(QLatin1Char('\t'), 0, 0); // without the shortcut
+    }
+    QVERIFY2(texts.contains(QStringLiteral("&Vložiť")), qPrintable(texts.join(", ")));
+}
+
+void WindowTest::longRunsWrapAnywhere_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<bool>("anywhere");
+    const qsizetype run = WrapGuard::longRun;
+    QTest::newRow("plaintext with spaces") << "txtOtv" << QString("ABCD ").repeated(run) << false;
+    QTest::newRow("plaintext without spaces") << "txtOtv" << QString(run, 'A') << true;
+    QTest::newRow("plaintext just below the limit")
+        << "txtOtv" << QString(run - 1, 'A') + " " + QString(run - 1, 'A') << false;
+    QTest::newRow("no-break spaces do not break")
+        << "txtOtv" << QString("A\u00a0").repeated(run) << true;
+    QTest::newRow("report with spaces")
+        << "txtZnaky" << QString("ABC - 1  ;  ").repeated(run) << false;
+    QTest::newRow("report without spaces") << "txtZnaky" << QString(run, '-') << true;
+}
+
+void WindowTest::longRunsWrapAnywhere() {
+    QFETCH(QString, box);
+    QFETCH(QString, content);
+    QFETCH(bool, anywhere);
+    auto* edit = child<QPlainTextEdit>(box);
+    QCOMPARE(edit->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+
+    QApplication::clipboard()->setText(content);
+    edit->setFocus();
+    edit->paste();
+    QCOMPARE(edit->document()->toRawText(), content);
+    QCOMPARE(edit->wordWrapMode(),
+             anywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
+
+    // Once the text is gone, word wrapping is back.
+    click("cmdVymazat");
+    QCOMPARE(edit->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QCOMPARE(child<QPlainTextEdit>("txtSifr")->wordWrapMode(), QTextOption::WrapAnywhere);
+}
+
+void WindowTest::typingLengthensRun() {
+    auto* edit = child<QPlainTextEdit>("txtOtv");
+    edit->setPlainText("A " + QString(WrapGuard::longRun - 1, 'A'));
+    QCOMPARE(edit->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    edit->setFocus();
+    edit->moveCursor(QTextCursor::End);
+    QTest::keyClick(edit, Qt::Key_B);
+    QCOMPARE(edit->wordWrapMode(), QTextOption::WrapAnywhere);
+}
+
+void WindowTest::closeEndsProgram_data() {
+    QTest::addColumn<bool>("titleBar");
+    QTest::newRow("Close button") << false;
+    QTest::newRow("close box in the title bar") << true;
+}
+
+void WindowTest::closeEndsProgram() {
+    QFETCH(bool, titleBar);
+    QTimer::singleShot(0, this, [&] {
+        if (titleBar) {
+            QCloseEvent close; // what the window system sends for the close box
+            QApplication::sendEvent(m_window->windowHandle(), &close);
+        } else {
+            click("cmdZrusit");
+        }
+    });
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    giveUp.start(10000);
+    QCOMPARE(QApplication::exec(), 0);
+    QVERIFY(!m_window->isVisible());
+}
+
+void WindowTest::screenshot() {
+    // The picture in the README: the window after Example, Encrypt and Search.
+    click("cmdPriklad");
+    click("cmdSifrovat");
+    click("cmdVyhladat");
+    const QPixmap shot = m_window->grab();
+    QCOMPARE(shot.deviceIndependentSize().toSize(), QSize(512, 384));
+    const QString path = qEnvironmentVariable("SIFROVANIE_SCREENSHOT");
+    if (!path.isEmpty()) {
+        QVERIFY(shot.save(path));
+    }
+}
+
+QTEST_MAIN(WindowTest)
+#include "window_test.moc"

@@ -1,0 +1,102 @@
+#include "key_box.h"
+
+#include "window_logic.h"
+
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+
+namespace {
+// The character code a key press stands for, as Windows sends it to a text box: Ctrl with a
+// letter is a control character whatever text the platform attached (Qt Test attaches "v" to
+// Ctrl+V); 0 for a key press that is no character at all.
+char32_t controlCode(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    const int key = event.key();
+    // Ctrl+Alt is AltGr on Windows keyboards: its characters count as typed text.
+    if (modifiers.testFlag(Qt::ControlModifier) && !modifiers.testFlag(Qt::AltModifier) &&
+        key >= Qt::Key_A && key <= Qt::Key_Z) {
+        return static_cast<char32_t>(key - Qt::Key_A + 1);
+    }
+    switch (key) {
+    case Qt::Key_Backspace:
+        return 8;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Escape:
+        return 27;
+    default:
+        return 0;
+    }
+}
+
+bool isTypedText(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
+    const bool alt = modifiers.testFlag(Qt::AltModifier);
+    if (ctrl != alt) {
+        return false; // a shortcut such as Ctrl+Insert or Alt+F4, not a character
+    }
+    const QString text = event.text();
+    if (text.isEmpty()) {
+        return false;
+    }
+    for (QChar c : text) {
+        if (!c.isPrint() && !c.isSurrogate()) {
+            return false; // e.g. the "\x7f" that Delete carries
+        }
+    }
+    return true;
+}
+} // namespace
+
+KeyBox::KeyBox(WindowServices& services, QWidget* parent)
+    : QLineEdit(parent), m_services(services) {}
+
+QString KeyBox::filtered(const QString& typed) {
+    QString accepted;
+    for (char32_t c : typed.toStdU32String()) {
+        const char32_t result = filterKeyChar(c, m_services);
+        if (result != 0) {
+            accepted += QString::fromUcs4(&result, 1);
+        }
+    }
+    return accepted;
+}
+
+void KeyBox::keyPressEvent(QKeyEvent* event) {
+    if (const char32_t code = controlCode(*event)) {
+        event->accept();
+        if (filterKeyChar(code, m_services) == 8) {
+            // Backspace edits the key as usual (Ctrl+Backspace deletes a word); Ctrl+H is the
+            // same character as Backspace.
+            if (event->key() == Qt::Key_Backspace) {
+                QLineEdit::keyPressEvent(event);
+            } else {
+                backspace();
+            }
+        }
+        return; // the filter has refused or swallowed the rest, Enter included
+    }
+    if (isTypedText(*event)) {
+        event->accept();
+        const QString accepted = filtered(event->text());
+        if (!accepted.isEmpty()) {
+            insert(accepted);
+        }
+        return;
+    }
+    QLineEdit::keyPressEvent(event); // arrows, Home, Delete, Shift+Insert and the like
+}
+
+void KeyBox::inputMethodEvent(QInputMethodEvent* event) {
+    if (event->commitString().isEmpty()) {
+        QLineEdit::inputMethodEvent(event);
+        return;
+    }
+    QInputMethodEvent checked(event->preeditString(), event->attributes());
+    checked.setCommitString(filtered(event->commitString()), event->replacementStart(),
+                            event->replacementLength());
+    QLineEdit::inputMethodEvent(&checked);
+    event->accept();
+}
