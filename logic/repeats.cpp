@@ -1,5 +1,7 @@
 #include "repeats.h"
 
+#include "mod_prime.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -15,54 +17,7 @@
 
 namespace {
 
-constexpr std::uint64_t kPrime = (std::uint64_t{1} << 61) - 1;
-constexpr std::uint64_t kBase = 0x1d8e4e27c47d124fULL % kPrime;
-
-#if defined(__SIZEOF_INT128__)
-__extension__ using UInt128 = unsigned __int128;
-
-std::uint64_t mulMod(std::uint64_t a, std::uint64_t b) {
-    const UInt128 product = static_cast<UInt128>(a) * b;
-    const std::uint64_t folded =
-        (static_cast<std::uint64_t>(product) & kPrime) + static_cast<std::uint64_t>(product >> 61);
-    return folded >= kPrime ? folded - kPrime : folded;
-}
-#else
-// Compilers without a 128-bit type (MSVC): the same product from 32-bit halves.
-std::uint64_t mulMod(std::uint64_t a, std::uint64_t b) {
-    const std::uint64_t mask32 = 0xffffffffULL;
-    const std::uint64_t p0 = (a & mask32) * (b & mask32);
-    const std::uint64_t p1 = (a & mask32) * (b >> 32);
-    const std::uint64_t p2 = (a >> 32) * (b & mask32);
-    const std::uint64_t p3 = (a >> 32) * (b >> 32);
-    const std::uint64_t mid = (p0 >> 32) + (p1 & mask32) + (p2 & mask32);
-    const std::uint64_t lo = (p0 & mask32) | (mid << 32);
-    const std::uint64_t hi = p3 + (p1 >> 32) + (p2 >> 32) + (mid >> 32);
-    const std::uint64_t folded = (lo & kPrime) + ((hi << 3) | (lo >> 61));
-    return folded >= kPrime ? folded - kPrime : folded;
-}
-#endif
-
-std::uint64_t addMod(std::uint64_t a, std::uint64_t b) {
-    const std::uint64_t sum = a + b;
-    return sum >= kPrime ? sum - kPrime : sum;
-}
-
-std::uint64_t subMod(std::uint64_t a, std::uint64_t b) {
-    return a >= b ? a - b : a + kPrime - b;
-}
-
-std::uint64_t powMod(std::uint64_t base, std::size_t exponent) {
-    std::uint64_t result = 1;
-    while (exponent > 0) {
-        if (exponent & 1) {
-            result = mulMod(result, base);
-        }
-        base = mulMod(base, base);
-        exponent >>= 1;
-    }
-    return result;
-}
+constexpr std::uint64_t kBase = 0x1d8e4e27c47d124fULL % modPrime::prime;
 
 // A number for every window of n characters, one pass over the text. Where n characters fit
 // into 64 bits side by side (short windows over a small range of codes, as in a ciphertext),
@@ -110,15 +65,16 @@ WindowKeys windowKeys(std::u32string_view text, std::size_t n) {
         }
         return result;
     }
-    const std::uint64_t leading = powMod(kBase, n - 1); // weight of a window's first character
+    const std::uint64_t leading =
+        modPrime::pow(kBase, n - 1); // weight of a window's first character
     std::uint64_t h = 0;
     for (std::size_t k = 0; k < n; ++k) {
-        h = addMod(mulMod(h, kBase), text[k] + std::uint64_t{1});
+        h = modPrime::add(modPrime::mul(h, kBase), text[k] + std::uint64_t{1});
     }
     result.keys[0] = h;
     for (std::size_t i = 1; i < windows; ++i) {
-        h = subMod(h, mulMod(text[i - 1] + std::uint64_t{1}, leading));
-        h = addMod(mulMod(h, kBase), text[i + n - 1] + std::uint64_t{1});
+        h = modPrime::sub(h, modPrime::mul(text[i - 1] + std::uint64_t{1}, leading));
+        h = modPrime::add(modPrime::mul(h, kBase), text[i + n - 1] + std::uint64_t{1});
         result.keys[i] = h;
     }
     return result;
