@@ -16,8 +16,10 @@
 
 namespace {
 
-// The pairwise reference is quadratic; longer texts get the checks that need no reference.
-constexpr std::size_t kReferenceLimit = 200;
+// The pairwise reference is quadratic, and with the sanitizers texts of 200 characters would
+// take three times the runs of 100; longer texts get the checks that need no reference, which
+// pin the table down just as well.
+constexpr std::size_t kReferenceLimit = 100;
 
 // Characters that tend to break text code: line breaks, a combining mark, surrogates, the last
 // code point, values no code point has. Few enough that random texts repeat a lot.
