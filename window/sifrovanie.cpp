@@ -2,14 +2,12 @@
 
 #include "key_box.h"
 #include "picture_button.h"
+#include "text_box.h"
 #include "text_conversion.h"
-#include "wrap_guard.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPlainTextEdit>
-#include <QTextCursor>
 #include <QToolButton>
 
 #include <algorithm>
@@ -38,14 +36,6 @@ QIcon keyWithoutWhite() {
     return QIcon(key);
 }
 
-void setupMultiLineBox(QPlainTextEdit* box, const QRect& geometry) {
-    box->setGeometry(geometry);
-    box->setFrameShape(QFrame::NoFrame);
-    box->setTabChangesFocus(true);
-    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-}
 } // namespace
 
 Sifrovanie::Sifrovanie(QWidget* parent)
@@ -128,10 +118,9 @@ void Sifrovanie::addLabels() {
 }
 
 void Sifrovanie::addBoxes() {
-    m_txtOtv = new QPlainTextEdit(this);
+    m_txtOtv = new TextBox(TextBox::Wrap::WordsUnlessLongRun, this);
     m_txtOtv->setObjectName(QStringLiteral("txtOtv"));
-    setupMultiLineBox(m_txtOtv, {16, 24, 393, 89});
-    new WrapGuard(m_txtOtv);
+    m_txtOtv->setGeometry(16, 24, 393, 89);
     m_txtOtv->setToolTip(QStringLiteral("Vloženie textu cez schránku (CTRL+V). Pri šifrovaní sa "
                                         "ignorujú všetky znaky okrem základnej abecedy."));
     m_txtOtv->setAccessibleName(QStringLiteral("Otvorený text"));
@@ -142,17 +131,15 @@ void Sifrovanie::addBoxes() {
     m_txtKey->setFrame(false);
     m_txtKey->setAccessibleName(QStringLiteral("Kľúč"));
 
-    m_txtSifr = new QPlainTextEdit(this);
-    m_txtSifr->setObjectName(QStringLiteral("txtSifr"));
-    setupMultiLineBox(m_txtSifr, {16, 176, 393, 89});
     // Encrypt never writes a space, so the ciphertext is one long run: wrapped anywhere always.
-    m_txtSifr->setWordWrapMode(QTextOption::WrapAnywhere);
+    m_txtSifr = new TextBox(TextBox::Wrap::Anywhere, this);
+    m_txtSifr->setObjectName(QStringLiteral("txtSifr"));
+    m_txtSifr->setGeometry(16, 176, 393, 89);
     m_txtSifr->setAccessibleName(QStringLiteral("Zašifrovaný text"));
 
-    m_txtZnaky = new QPlainTextEdit(this);
+    m_txtZnaky = new TextBox(TextBox::Wrap::WordsUnlessLongRun, this);
     m_txtZnaky->setObjectName(QStringLiteral("txtZnaky"));
-    setupMultiLineBox(m_txtZnaky, {16, 288, 393, 73});
-    new WrapGuard(m_txtZnaky);
+    m_txtZnaky->setGeometry(16, 288, 393, 73);
     m_txtZnaky->setAccessibleName(QStringLiteral("Rovnaké znaky - pozícia"));
 
     m_txtPocetZnakov = new QLineEdit(this);
@@ -208,7 +195,7 @@ void Sifrovanie::paintEvent(QPaintEvent* /*event*/) {
 }
 
 std::u32string Sifrovanie::fieldText(Field field) const {
-    if (const auto* multiLine = qobject_cast<const QPlainTextEdit*>(box(field))) {
+    if (const auto* multiLine = qobject_cast<const TextBox*>(box(field))) {
         return fromBoxText(multiLine->document()->toRawText());
     }
     return fromLineText(static_cast<const QLineEdit*>(box(field))->text());
@@ -227,16 +214,14 @@ void Sifrovanie::writeField(Field field, const std::u32string& before,
     if (after == before) {
         return;
     }
-    auto* multiLine = qobject_cast<QPlainTextEdit*>(box(field));
+    auto* multiLine = qobject_cast<TextBox*>(box(field));
     if (multiLine == nullptr) {
         static_cast<QLineEdit*>(box(field))->setText(toLineText(after));
     } else if (after.starts_with(before)) {
         // Encrypt and Search append: only the new tail is inserted, the rest is left as it is.
-        QTextCursor end(multiLine->document());
-        end.movePosition(QTextCursor::End);
-        end.insertText(toBoxText(std::u32string_view(after).substr(before.size())));
+        multiLine->appendText(toBoxText(std::u32string_view(after).substr(before.size())));
     } else {
-        multiLine->setPlainText(toBoxText(after));
+        multiLine->replaceText(toBoxText(after));
     }
 }
 

@@ -8,7 +8,7 @@
 
 class KeyBox;
 class QLineEdit;
-class QPlainTextEdit;
+class TextBox;
 class QToolButton;
 
 // The program's only window: a thin view over the commands of the window logic. A button click
@@ -37,9 +37,9 @@ private:
 
     QPixmap m_sky;
     WidgetServices m_services;
-    QPlainTextEdit* m_txtOtv = nullptr;
+    TextBox* m_txtOtv = nullptr;
     KeyBox* m_txtKey = nullptr;
-    QPlainTextEdit* m_txtSifr = nullptr;
+    TextBox* m_txtSifr = nullptr;
     QLineEdit* m_txtPocetZnakov = nullptr;
-    QPlainTextEdit* m_txtZnaky = nullptr;
+    TextBox* m_txtZnaky = nullptr;
 };

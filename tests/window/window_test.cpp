@@ -2,8 +2,8 @@
 
 #include "sifrovanie.h"
 #include "startup.h"
+#include "text_box.h"
 #include "widget_services.h"
-#include "wrap_guard.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -86,6 +86,7 @@ private slots:
     void longRunsWrapAnywhere_data();
     void longRunsWrapAnywhere();
     void typingLengthensRun();
+    void exampleRewritesLongRun();
     void closeEndsProgram_data();
     void closeEndsProgram();
     void screenshot();
@@ -506,7 +507,7 @@ void WindowTest::longRunsWrapAnywhere_data() {
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("content");
     QTest::addColumn<bool>("anywhere");
-    const qsizetype run = WrapGuard::longRun;
+    const qsizetype run = TextBox::longRun;
     QTest::newRow("plaintext with spaces") << "txtOtv" << QString("ABCD ").repeated(run) << false;
     QTest::newRow("plaintext without spaces") << "txtOtv" << QString(run, 'A') << true;
     QTest::newRow("plaintext just below the limit")
@@ -540,12 +541,22 @@ void WindowTest::longRunsWrapAnywhere() {
 
 void WindowTest::typingLengthensRun() {
     auto* edit = child<QPlainTextEdit>("txtOtv");
-    edit->setPlainText("A " + QString(WrapGuard::longRun - 1, 'A'));
+    edit->setPlainText("A " + QString(TextBox::longRun - 1, 'A'));
     QCOMPARE(edit->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
     edit->setFocus();
     edit->moveCursor(QTextCursor::End);
     QTest::keyClick(edit, Qt::Key_B);
     QCOMPARE(edit->wordWrapMode(), QTextOption::WrapAnywhere);
+}
+
+void WindowTest::exampleRewritesLongRun() {
+    auto* edit = child<QPlainTextEdit>("txtOtv");
+    QApplication::clipboard()->setText(QString(TextBox::longRun, 'A'));
+    edit->paste();
+    QCOMPARE(edit->wordWrapMode(), QTextOption::WrapAnywhere);
+    click("cmdPriklad");
+    QCOMPARE(text("txtOtv"), sample);
+    QCOMPARE(edit->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
 }
 
 void WindowTest::closeEndsProgram_data() {

@@ -1,0 +1,286 @@
+// How long Qt takes to lay out long texts in a box of the window's width, per wrap mode, and how
+// long the window's commands take with 1,000,000 characters in its boxes.
+//
+// Usage: layout_bench [--layout] [--runs] [--window] [--slow] [--screenshot FILE]
+//   --layout  a bare QPlainTextEdit 393 pixels wide: 100,000 and 1,000,000 characters, with and
+//             without spaces, in each wrap mode, and 1,000,000 appended to 1,000,000
+//   --runs    1,000,000 characters in runs of a given length between single spaces, wrapped at
+//             word boundaries: what the TextBox threshold costs at worst
+//   --window  the real window, every box full, Example, Encrypt, Search and Clear clicked
+//   --slow    also the cases that take minutes (word-boundary wrapping of long unbroken runs)
+// Without a section option all three run. Any platform: offscreen by default, or a display.
+
+#include "sifrovanie.h"
+#include "startup.h"
+#include "text_box.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRandomGenerator>
+#include <QTextCursor>
+#include <QToolButton>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+struct Options {
+    bool layout = false;
+    bool runs = false;
+    bool window = false;
+    bool slow = false;
+    QString screenshot;
+};
+
+// Capital letters; with a space after every 50th character when spaced (the figure) or
+// at random word lengths for the window's prose.
+QString letters(qsizetype size, qsizetype spaceEvery) {
+    QRandomGenerator random(42);
+    QString text(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i) {
+        const bool space = spaceEvery > 0 && i % spaceEvery == spaceEvery - 1;
+        text[i] = space ? QChar(u' ') : QChar(u'A' + random.bounded(26));
+    }
+    return text;
+}
+
+QString prose(qsizetype size) {
+    QRandomGenerator random(7);
+    QString text(size, Qt::Uninitialized);
+    qsizetype nextSpace = 1 + random.bounded(10);
+    for (qsizetype i = 0; i < size; ++i) {
+        if (i == nextSpace) {
+            text[i] = u' ';
+            nextSpace = i + 2 + random.bounded(10);
+        } else {
+            text[i] = QChar(u'a' + random.bounded(26));
+        }
+    }
+    return text;
+}
+
+// Seconds until the change is laid out and painted and the event loop is free again.
+double timed(QWidget& shown, const std::function<void()>& change) {
+    QElapsedTimer timer;
+    timer.start();
+    change();
+    QCoreApplication::processEvents();
+    shown.repaint();
+    QCoreApplication::processEvents();
+    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
+}
+
+// A box set up as the window's multi-line boxes are.
+std::unique_ptr<QPlainTextEdit> makeBox(QTextOption::WrapMode mode) {
+    auto box = std::make_unique<QPlainTextEdit>();
+    box->setFixedSize(393, 89);
+    box->setFrameShape(QFrame::NoFrame);
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    box->setWordWrapMode(mode);
+    box->show();
+    QCoreApplication::processEvents();
+    return box;
+}
+
+const char* modeName(QTextOption::WrapMode mode) {
+    switch (mode) {
+    case QTextOption::NoWrap:
+        return "NoWrap";
+    case QTextOption::WordWrap:
+        return "WordWrap";
+    case QTextOption::ManualWrap:
+        return "ManualWrap";
+    case QTextOption::WrapAnywhere:
+        return "WrapAnywhere";
+    case QTextOption::WrapAtWordBoundaryOrAnywhere:
+        break;
+    }
+    return "WrapAtWordBoundaryOrAnywhere";
+}
+
+void layoutSection(const Options& options) {
+    std::printf("\nQPlainTextEdit 393 px wide, setPlainText until painted (seconds)\n");
+    std::printf("%-30s %10s %14s %14s\n", "wrap mode", "characters", "no spaces", "space every 50");
+    const QTextOption::WrapMode modes[] = {QTextOption::NoWrap, QTextOption::WordWrap,
+                                           QTextOption::WrapAnywhere,
+                                           QTextOption::WrapAtWordBoundaryOrAnywhere};
+    for (QTextOption::WrapMode mode : modes) {
+        for (qsizetype size : {qsizetype(100'000), qsizetype(1'000'000)}) {
+            std::printf("%-30s %10lld", modeName(mode), static_cast<long long>(size));
+            for (qsizetype spaceEvery : {qsizetype(0), qsizetype(50)}) {
+                // Word-boundary wrapping of a long unbroken run is quadratic: minutes at 1,000,000.
+                const bool quadratic = spaceEvery == 0 && size > 100'000 &&
+                                       mode == QTextOption::WrapAtWordBoundaryOrAnywhere;
+                if (quadratic && !options.slow) {
+                    std::printf(" %14s", "(--slow)");
+                    continue;
+                }
+                const QString text = letters(size, spaceEvery);
+                const auto box = makeBox(mode);
+                std::printf(" %14.3f", timed(*box, [&] { box->setPlainText(text); }));
+                std::fflush(stdout);
+            }
+            std::printf("\n");
+        }
+    }
+
+    std::printf("\nAppending 1,000,000 characters at the end of a box holding 1,000,000 "
+                "(seconds)\n");
+    for (QTextOption::WrapMode mode :
+         {QTextOption::WrapAnywhere, QTextOption::WrapAtWordBoundaryOrAnywhere}) {
+        std::printf("%-30s", modeName(mode));
+        for (qsizetype spaceEvery : {qsizetype(0), qsizetype(50)}) {
+            if (spaceEvery == 0 && mode == QTextOption::WrapAtWordBoundaryOrAnywhere &&
+                !options.slow) {
+                std::printf(" %14s", "(--slow)");
+                continue;
+            }
+            const QString text = letters(1'000'000, spaceEvery);
+            const auto box = makeBox(mode);
+            box->setPlainText(text);
+            QCoreApplication::processEvents();
+            std::printf(" %14.3f", timed(*box, [&] {
+                            QTextCursor end(box->document());
+                            end.movePosition(QTextCursor::End);
+                            end.insertText(text);
+                        }));
+            std::fflush(stdout);
+        }
+        std::printf("   (no spaces, space every 50)\n");
+    }
+}
+
+void runsSection() {
+    std::printf("\n1,000,000 characters in runs of one length between single spaces, "
+                "WrapAtWordBoundaryOrAnywhere (seconds)\n");
+    for (qsizetype run : {50, 200, 499, 1000, 2000, 5000, 10000}) {
+        const QString text = letters(1'000'000, run + 1);
+        const auto box = makeBox(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        std::printf("run %6lld: %8.3f\n", static_cast<long long>(run),
+                    timed(*box, [&] { box->setPlainText(text); }));
+        std::fflush(stdout);
+    }
+    std::printf("(the window switches a box to WrapAnywhere from a run of %lld on)\n",
+                static_cast<long long>(TextBox::longRun));
+}
+
+void windowSection(const Options& options) {
+    auto window = showMainWindow();
+    QCoreApplication::processEvents();
+    const auto multiLine = [&](const char* name) {
+        return window->findChild<QPlainTextEdit*>(QString::fromLatin1(name));
+    };
+    const auto line = [&](const char* name) {
+        return window->findChild<QLineEdit*>(QString::fromLatin1(name));
+    };
+    const auto button = [&](const char* name) {
+        return window->findChild<QToolButton*>(QString::fromLatin1(name));
+    };
+
+    std::printf("\nThe window: every multi-line box holding 1,000,000 characters, the key box "
+                "its most (32,767 letters); seconds from the click until painted\n");
+    std::printf("%-34s %8s %8s %8s %8s %8s\n", "text in the boxes", "paste", "Example", "Encrypt",
+                "Search", "Clear");
+    struct Case {
+        const char* name;
+        QString text;
+        QString length;
+    };
+    const Case cases[] = {
+        {"no spaces, length 8", letters(1'000'000, 0), QStringLiteral("8")},
+        {"words and spaces, length 8", prose(1'000'000), QStringLiteral("8")},
+        {"no spaces, length 3", letters(1'000'000, 0), QStringLiteral("3")},
+        {"words and spaces, length 3", prose(1'000'000), QStringLiteral("3")},
+    };
+    const QString key = letters(32'767, 0);
+    for (const Case& c : cases) {
+        // As a user fills them: select all and paste.
+        const auto fill = [&] {
+            QApplication::clipboard()->setText(c.text);
+            for (const char* name : {"txtOtv", "txtSifr", "txtZnaky"}) {
+                multiLine(name)->selectAll();
+                multiLine(name)->paste();
+            }
+            line("txtKey")->setText(key);
+            line("txtPocetZnakov")->setText(c.length);
+        };
+        std::printf("%-34s", c.name);
+        std::printf(" %8.3f", timed(*window, fill));
+        std::fflush(stdout);
+        for (const char* name : {"cmdPriklad", "cmdSifrovat", "cmdVyhladat", "cmdVymazat"}) {
+            fill();
+            QCoreApplication::processEvents();
+            std::printf(" %8.3f", timed(*window, [&] { button(name)->click(); }));
+            std::fflush(stdout);
+        }
+        std::printf("\n");
+    }
+    std::printf("(Search appends a report of %s; with length 3 nearly every position repeats)\n",
+                "every repeated sequence");
+
+    if (!options.screenshot.isEmpty()) {
+        // The window with long texts in its boxes, scrolled to their ends, after Encrypt.
+        for (const char* name : {"txtOtv", "txtSifr", "txtZnaky"}) {
+            QApplication::clipboard()->setText(name == QLatin1String("txtOtv") ? cases[0].text
+                                                                               : cases[1].text);
+            multiLine(name)->selectAll();
+            multiLine(name)->paste();
+        }
+        line("txtKey")->setText(QStringLiteral("TAMBURO"));
+        button("cmdSifrovat")->click();
+        for (const char* name : {"txtOtv", "txtSifr", "txtZnaky"}) {
+            multiLine(name)->moveCursor(QTextCursor::End);
+        }
+        QCoreApplication::processEvents();
+        window->grab().save(options.screenshot);
+    }
+}
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    useSlovak(app);
+
+    Options options;
+    const QStringList arguments = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("--layout")) {
+            options.layout = true;
+        } else if (argument == QLatin1String("--runs")) {
+            options.runs = true;
+        } else if (argument == QLatin1String("--window")) {
+            options.window = true;
+        } else if (argument == QLatin1String("--slow")) {
+            options.slow = true;
+        } else if (argument == QLatin1String("--screenshot") && i + 1 < arguments.size()) {
+            options.screenshot = arguments[++i];
+        } else {
+            std::fprintf(stderr, "usage: layout_bench [--layout] [--runs] [--window] [--slow] "
+                                 "[--screenshot FILE]\n");
+            return 2;
+        }
+    }
+    if (!options.layout && !options.runs && !options.window) {
+        options.layout = options.runs = options.window = true;
+    }
+    std::printf("Qt %s, platform %s\n", qVersion(), qPrintable(QGuiApplication::platformName()));
+    if (options.layout) {
+        layoutSection(options);
+    }
+    if (options.runs) {
+        runsSection();
+    }
+    if (options.window) {
+        windowSection(options);
+    }
+    return 0;
+}
