@@ -75,8 +75,13 @@ double timed(QWidget& shown, const std::function<void()>& change) {
 }
 
 // A box set up as the window's multi-line boxes are.
-std::unique_ptr<QPlainTextEdit> makeBox(QTextOption::WrapMode mode) {
+std::unique_ptr<QPlainTextEdit> makeBox(QTextOption::WrapMode mode, bool shaping = true) {
     auto box = std::make_unique<QPlainTextEdit>();
+    if (!shaping) {
+        QFont font = box->font();
+        font.setStyleStrategy(QFont::PreferNoShaping);
+        box->setFont(font);
+    }
     box->setFixedSize(393, 89);
     box->setFrameShape(QFrame::NoFrame);
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -126,6 +131,25 @@ void layoutSection(const Options& options) {
             }
             std::printf("\n");
         }
+    }
+
+    std::printf("\nThe same without kerning and ligatures (QFont::PreferNoShaping, as the window's "
+                "boxes)\n");
+    for (QTextOption::WrapMode mode :
+         {QTextOption::WrapAnywhere, QTextOption::WrapAtWordBoundaryOrAnywhere}) {
+        std::printf("%-30s %10d", modeName(mode), 1'000'000);
+        for (qsizetype spaceEvery : {qsizetype(0), qsizetype(50)}) {
+            if (spaceEvery == 0 && mode == QTextOption::WrapAtWordBoundaryOrAnywhere &&
+                !options.slow) {
+                std::printf(" %14s", "(--slow)");
+                continue;
+            }
+            const QString text = letters(1'000'000, spaceEvery);
+            const auto box = makeBox(mode, false);
+            std::printf(" %14.3f", timed(*box, [&] { box->setPlainText(text); }));
+            std::fflush(stdout);
+        }
+        std::printf("\n");
     }
 
     std::printf("\nAppending 1,000,000 characters at the end of a box holding 1,000,000 "

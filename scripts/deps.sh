@@ -8,7 +8,7 @@ for task in "$@"; do
     case "$task" in
     build) packages+=(g++ cmake ninja-build qt6-base-dev libxcb1-dev qt6-translations-l10n fonts-dejavu-core) ;;
     test) packages+=(g++ cmake ninja-build qt6-base-dev libxcb1-dev qt6-translations-l10n fonts-dejavu-core
-                     libgtest-dev clang-format) ;;
+                     libgtest-dev clang-format xvfb xauth) ;;
     bench) packages+=(libbenchmark-dev) ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
     windows) packages+=(cmake ninja-build googletest g++-mingw-w64-x86-64-posix wine wine64) ;;
