@@ -191,9 +191,15 @@ void WindowTest::example() {
 void WindowTest::encrypt() {
     click("cmdPriklad");
     setText("txtSifr", "XY");
+    auto* cipher = child<QPlainTextEdit>("txtSifr");
+    QTextCursor between = cipher->textCursor();
+    between.setPosition(1);
+    cipher->setTextCursor(between);
     click("cmdSifrovat");
-    // Appended on the same line, no line break in between.
+    // Appended on the same line, no line break in between, and the box not rewritten: the
+    // user's cursor stays between X and Y.
     QCOMPARE(text("txtSifr"), "XY" + sampleCipher);
+    QCOMPARE(cipher->textCursor().position(), 1);
     QCOMPARE(text("txtOtv"), sample);
     click("cmdSifrovat");
     QCOMPARE(text("txtSifr"), "XY" + sampleCipher + sampleCipher);
@@ -454,6 +460,10 @@ void WindowTest::windowFrame() {
     QVERIFY(qAbs(m_window->geometry().center().y() - screenCentre.y()) <= 1);
     QCOMPARE(child<QWidget>("txtPocetZnakov")->accessibleName(), QStringLiteral("Počet znakov"));
     QCOMPARE(child<QWidget>("txtSifr")->accessibleName(), QStringLiteral("Zašifrovaný text"));
+    QCOMPARE(
+        child<QWidget>("txtOtv")->toolTip(),
+        QStringLiteral("Vloženie textu cez schránku (CTRL+V). Pri šifrovaní sa ignorujú všetky "
+                       "znaky okrem základnej abecedy."));
 }
 
 void WindowTest::tabOrder() {
