@@ -10,7 +10,8 @@ if [[ "$(uname -s)" == Linux && -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]
     exit 1
 fi
 
-scripts/deps.sh build
+# The dev preset configures the tests too, which need GoogleTest.
+scripts/deps.sh build test
 cmake --preset dev >/dev/null
 cmake --build --preset dev --target sifrovanie -j 2
 exec build/dev/app/sifrovanie
