@@ -10,3 +10,12 @@ if(UNIX AND NOT APPLE)
                 RENAME sifrovanie.png)
     endforeach()
 endif()
+
+# `cmake --install` on Windows: the program next to the Qt libraries, plugins and translations
+# it needs, gathered by windeployqt through Qt's deployment script.
+if(WIN32)
+    install(TARGETS sifrovanie RUNTIME DESTINATION .)
+    qt_generate_deploy_app_script(TARGET sifrovanie FILENAME_VARIABLE sifrovanie_deploy_script
+                                  NO_UNSUPPORTED_PLATFORM_ERROR)
+    install(SCRIPT ${sifrovanie_deploy_script})
+endif()
