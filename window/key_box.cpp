@@ -5,6 +5,8 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 
+#include <limits>
+
 namespace {
 // The character code a key press stands for, as Windows sends it to a text box: Ctrl with a
 // letter is a control character whatever text the platform attached (Qt Test attaches "v" to
@@ -30,28 +32,33 @@ char32_t controlCode(const QKeyEvent& event) {
     }
 }
 
-bool isTypedText(const QKeyEvent& event) {
+// What the box does with a key press that carries text and is no control code above.
+enum class TypedText { characters, shortcut, none };
+
+TypedText typedText(const QKeyEvent& event) {
+    const QString text = event.text();
+    const int key = event.key();
+    if (text.isEmpty() || key == Qt::Key_Delete || key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+        return TypedText::none; // editing and focus keys: Delete carries "\x7f"
+    }
     const Qt::KeyboardModifiers modifiers = event.modifiers();
     const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
     const bool alt = modifiers.testFlag(Qt::AltModifier);
     if (ctrl != alt) {
-        return false; // a shortcut such as Ctrl+Insert or Alt+F4, not a character
+        // Ctrl or Alt alone makes a shortcut, not a character, unless Ctrl gives a control
+        // character (Ctrl+[ is Escape, as Windows sends it to a text box).
+        return text.size() == 1 && text.front().unicode() < 0x20 ? TypedText::characters
+                                                                 : TypedText::shortcut;
     }
-    const QString text = event.text();
-    if (text.isEmpty()) {
-        return false;
-    }
-    for (QChar c : text) {
-        if (!c.isPrint() && !c.isSurrogate()) {
-            return false; // e.g. the "\x7f" that Delete carries
-        }
-    }
-    return true;
+    return TypedText::characters; // plain, Shift or AltGr (Ctrl+Alt) typing
 }
 } // namespace
 
 KeyBox::KeyBox(WindowServices& services, QWidget* parent)
-    : QLineEdit(parent), m_services(services) {}
+    : QLineEdit(parent), m_services(services) {
+    // QLineEdit would cut a pasted key at 32,767 characters; a key has no such limit.
+    setMaxLength(std::numeric_limits<int>::max());
+}
 
 QString KeyBox::filtered(const QString& typed) {
     QString accepted;
@@ -78,13 +85,22 @@ void KeyBox::keyPressEvent(QKeyEvent* event) {
         }
         return; // the filter has refused or swallowed the rest, Enter included
     }
-    if (isTypedText(*event)) {
+    switch (typedText(*event)) {
+    case TypedText::characters: {
+        // Every character, format and private-use ones included, passes the filter: the box
+        // never inserts typed text by itself.
         event->accept();
         const QString accepted = filtered(event->text());
         if (!accepted.isEmpty()) {
             insert(accepted);
         }
         return;
+    }
+    case TypedText::shortcut:
+        event->ignore(); // no character: nothing is inserted, and no message
+        return;
+    case TypedText::none:
+        break;
     }
     QLineEdit::keyPressEvent(event); // arrows, Home, Delete, Shift+Insert and the like
 }

@@ -10,7 +10,21 @@ std::u32string fromLineText(QStringView text) {
 }
 
 QString toLineText(std::u32string_view field) {
-    return QString::fromUcs4(field.data(), static_cast<qsizetype>(field.size()));
+    // Code point by code point: QString::fromUcs4 would drop a leading U+FEFF as a byte order
+    // mark, and the box must show every character it was given.
+    QString text;
+    text.reserve(static_cast<qsizetype>(field.size()));
+    for (char32_t c : field) {
+        if (c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff)) {
+            text += QChar(QChar::ReplacementCharacter);
+        } else if (QChar::requiresSurrogates(c)) {
+            text += QChar(QChar::highSurrogate(c));
+            text += QChar(QChar::lowSurrogate(c));
+        } else {
+            text += QChar(static_cast<char16_t>(c));
+        }
+    }
+    return text;
 }
 
 std::u32string fromBoxText(QStringView rawText) {

@@ -281,9 +281,7 @@ void HostileInputs::input_data() {
         expected.sifr = longKey;
         QTest::newRow("key of 100,000 letters")
             << start << Actions{paste(key, longKey), click(encrypt)} << QStringList{} << expected
-            << none
-            << "the key box keeps QLineEdit's default maximum length of 32,767 characters and "
-               "cuts a longer key";
+            << none << QString();
     }
     {
         const Fields start = boxes("123 čšž \U0001F600 ÄÖÜ\r\n?!", "KEY", "ABC");
@@ -376,9 +374,7 @@ void HostileInputs::input_data() {
          "e\u0301 - 1 - 4  ;  ", ""},
         // UTF-16 literals: QString's conversion from UTF-8 would drop the leading U+FEFF.
         {"ciphertext whose first repeat starts with U+FEFF", QStringLiteral("\ufeffA\ufeffA"),
-         QStringLiteral("\ufeffA\ufeffA"), "2", QStringLiteral("\ufeffA - 1 - 3  ;  "),
-         "the window appends the report through QString::fromUcs4, which drops a leading U+FEFF "
-         "as a byte order mark"},
+         QStringLiteral("\ufeffA\ufeffA"), "2", QStringLiteral("\ufeffA - 1 - 3  ;  "), ""},
         {"1,000 times the same letter with N = 1", sameLetter, sameLetter, "1", sameLetterReport,
          ""},
     };
@@ -417,20 +413,17 @@ void HostileInputs::input_data() {
          {press(key, Qt::Key_unknown, QStringLiteral("\u200d"))},
          true,
          key,
-         "a typed format character (category Cf: ZWJ, ZWNJ, soft hyphen) is not printable, so the "
-         "key box hands it to QLineEdit, which inserts it without the filter"},
+         ""},
         {"private-use character typed into the key box",
          {press(key, Qt::Key_unknown, QStringLiteral("\ue000"))},
          true,
          key,
-         "a typed private-use character is not printable, so the key box hands it to QLineEdit, "
-         "which inserts it without the filter"},
+         ""},
         {"Ctrl+[ in the key box",
          {press(key, Qt::Key_BracketLeft, "\x1b", Qt::ControlModifier)},
          true,
          key,
-         "the control character of Ctrl+[ (Escape, 27) and of Ctrl+], Ctrl+\\ and the like is "
-         "ignored without the message"},
+         ""},
     };
     for (const KeyCase& c : keys) {
         const Fields start = boxes("HELLO", "AB", "");

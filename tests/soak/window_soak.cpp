@@ -246,8 +246,7 @@ void WindowSoak::openWindow() {
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-    // QLineEdit's default limit, which the key box keeps; hostile_inputs checks it against the
-    // rule that a key may be of any length.
+    // A key may be of any length; the box's limit is read rather than assumed.
     m_keyCapacity = lineEdit(Box::Key)->maxLength();
     m_model = Model{};
 }
@@ -543,17 +542,13 @@ Keystroke WindowSoak::randomKey(Box box) {
         return keyOf(Qt::Key_unknown, c, c);
     }
     case 7: {
-        // Whole characters beyond the 16-bit range, a no-break space, a combining accent; and
-        // outside the key box format characters (zero-width joiner, soft hyphen, the Persian
-        // zero-width non-joiner) and a private-use character. The key box lets those in
-        // without a message, which hostile_inputs shows as an expected failure.
-        const QString text =
-            keyBox ? pick<QString>({qstr(emoji[0]), qstr(emoji[1]), QStringLiteral("\u00a0"),
-                                    QStringLiteral("\u0301"), QStringLiteral("\u00df")})
-                   : pick<QString>({qstr(emoji[0]), qstr(emoji[1]), QStringLiteral("\u00a0"),
-                                    QStringLiteral("\u0301"), QStringLiteral("\u00df"),
-                                    QStringLiteral("\u200d"), QStringLiteral("\u00ad"),
-                                    QStringLiteral("\u200c"), QStringLiteral("\ue000")});
+        // Whole characters beyond the 16-bit range, a no-break space, a combining accent,
+        // format characters (zero-width joiner, soft hyphen, the Persian zero-width non-joiner)
+        // and a private-use character.
+        const QString text = pick<QString>(
+            {qstr(emoji[0]), qstr(emoji[1]), QStringLiteral("\u00a0"), QStringLiteral("\u0301"),
+             QStringLiteral("\u00df"), QStringLiteral("\u200d"), QStringLiteral("\u00ad"),
+             QStringLiteral("\u200c"), QStringLiteral("\ue000")});
         return keyOf(Qt::Key_unknown, text, shown(codePoints(text)));
     }
     case 8:
@@ -571,17 +566,13 @@ Keystroke WindowSoak::randomKey(Box box) {
              keyOf(Qt::Key_Escape, QStringLiteral("\x1b"), QStringLiteral("Escape")),
              keyOf(Qt::Key_Tab, QStringLiteral("\t"), QStringLiteral("Tab"))});
     case 11:
-    case 12:
-        if (!keyBox) {
-            // A control character that comes as text, with no key of its own. The key box is
-            // left out here: it ignores such a character instead of refusing it with the
-            // message (hostile_inputs shows Ctrl+[ as an expected failure).
-            const char16_t code = static_cast<char16_t>(
-                pick<int>({1, 2, 4, 7, 11, 12, 14, 20, 22, 26, 28, 31, 0x85}));
-            return keyOf(Qt::Key_unknown, QString(QChar(code)),
-                         QStringLiteral("control character %1").arg(static_cast<int>(code)));
-        }
-        [[fallthrough]];
+    case 12: {
+        // A control character that comes as text, with no key of its own.
+        const char16_t code =
+            static_cast<char16_t>(pick<int>({1, 2, 4, 7, 11, 12, 14, 20, 22, 26, 28, 31, 0x85}));
+        return keyOf(Qt::Key_unknown, QString(QChar(code)),
+                     QStringLiteral("control character %1").arg(static_cast<int>(code)));
+    }
     default: {
         // Ctrl with a letter in the key box: the control character of that letter, which the
         // key filter refuses unless it is Backspace (Ctrl+H) or Enter (Ctrl+M).

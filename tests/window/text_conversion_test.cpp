@@ -27,6 +27,7 @@ void TextConversionTest::throughBox_data() {
     QTest::newRow("no-break space kept") << std::u32string(U"a\u00a0b");
     QTest::newRow("emoji outside the 16-bit range") << std::u32string(U"a\U0001F600b");
     QTest::newRow("letters with diacritics") << std::u32string(U"Šifrovať kľúč");
+    QTest::newRow("leading U+FEFF kept") << std::u32string(U"\uFEFFA\uFEFFA");
 }
 
 // A field written into a box and read back is what it was.
