@@ -205,8 +205,8 @@ void windowSection(const Options& options) {
         return window->findChild<QToolButton*>(QString::fromLatin1(name));
     };
 
-    std::printf("\nThe window: every multi-line box holding 1,000,000 characters, the key box "
-                "its most (32,767 letters); seconds from the click until painted\n");
+    std::printf("\nThe window: every box holding 1,000,000 characters (the key box letters); "
+                "seconds from the click until painted\n");
     std::printf("%-34s %8s %8s %8s %8s %8s\n", "text in the boxes", "paste", "Example", "Encrypt",
                 "Search", "Clear");
     struct Case {
@@ -220,7 +220,7 @@ void windowSection(const Options& options) {
         {"no spaces, length 3", letters(1'000'000, 0), QStringLiteral("3")},
         {"words and spaces, length 3", prose(1'000'000), QStringLiteral("3")},
     };
-    const QString key = letters(32'767, 0);
+    const QString key = letters(1'000'000, 0);
     for (const Case& c : cases) {
         // As a user fills them: select all and paste.
         const auto fill = [&] {
