@@ -34,20 +34,24 @@ WindowKeys windowKeys(std::u32string_view text, std::size_t n) {
     WindowKeys result;
     result.keys.resize(windows);
     std::uint32_t widest = 1;
-    std::vector<bool> seen(0x110000);
+    // Distinct characters are counted in the 16-bit range only, which keeps the count cheap
+    // for short texts; a text with others gets no bound from its alphabet.
+    std::vector<bool> seen(0x10000);
     std::size_t alphabet = 0;
+    bool unbounded = false;
     for (char32_t c : text) {
         widest |= static_cast<std::uint32_t>(c);
         if (c >= seen.size()) {
-            alphabet = windows; // codes beyond Unicode: no useful bound
+            unbounded = true;
         } else if (!seen[c]) {
             seen[c] = true;
             ++alphabet;
         }
     }
-    result.mostDistinct = 1;
+    result.mostDistinct = unbounded ? windows : 1;
     for (std::size_t k = 0; k < n && result.mostDistinct < windows; ++k) {
-        result.mostDistinct *= alphabet;
+        result.mostDistinct =
+            result.mostDistinct > windows / alphabet ? windows : result.mostDistinct * alphabet;
     }
     result.mostDistinct = std::min(result.mostDistinct, windows);
     const auto bits = static_cast<std::size_t>(std::bit_width(widest));
