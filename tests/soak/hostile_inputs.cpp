@@ -7,6 +7,8 @@
 #include "startup.h"
 #include "window_driver.h"
 
+#include "expected_messages.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -19,12 +21,10 @@
 
 namespace {
 
-const QString emptyPlaintext =
-    QStringLiteral("Musíte zadať text pre šifrovanie, alebo ho vložit cez schránku (CTRL+V).");
-const QString emptyKey =
-    QStringLiteral("Kľúč nebol zadaný. Pre kľúč používajte len písmená abecedy !");
-const QString wrongKeyChar = QStringLiteral("Nesprávny znak. Používajte len písmená abecedy !");
-const QString wrongLength = QStringLiteral("Počet znakov musí byť celé číslo od 1 do 99.");
+using expected::emptyKey;
+using expected::emptyPlaintext;
+using expected::wrongKeyChar;
+using expected::wrongLength;
 
 // The five boxes as the commands see them: a line break in a multi-line box is CR LF.
 struct Fields {

@@ -209,6 +209,7 @@ private:
     std::u32string randomText(std::size_t length);
 
     QWidget* widget(Box box) const { return m_window->findChild<QWidget*>(nameOf(box)); }
+    QWidget* focusAtEnd(Box box);
     QPlainTextEdit* multiLine(Box box) const { return qobject_cast<QPlainTextEdit*>(widget(box)); }
     QLineEdit* lineEdit(Box box) const { return qobject_cast<QLineEdit*>(widget(box)); }
     std::u32string& modelText(Box box);
@@ -662,16 +663,21 @@ void WindowSoak::typeIntoModel(Box box, const Keystroke& key) {
     }
 }
 
-void WindowSoak::typeKeys() {
-    const Box box = static_cast<Box>(uniform(0, 4));
+// Focuses a box with its cursor at the end, so that the model knows where the text goes.
+QWidget* WindowSoak::focusAtEnd(Box box) {
     QWidget* target = widget(box);
     target->setFocus();
-    // The cursor goes to the end first, so that the model knows where the text goes.
     if (multiLine(box) != nullptr) {
         QTest::keyClick(target, Qt::Key_End, Qt::ControlModifier);
     } else {
         QTest::keyClick(target, Qt::Key_End);
     }
+    return target;
+}
+
+void WindowSoak::typeKeys() {
+    const Box box = static_cast<Box>(uniform(0, 4));
+    QWidget* target = focusAtEnd(box);
     const int count = uniform(1, 6);
     QStringList names;
     std::vector<Keystroke> keys;
@@ -785,13 +791,7 @@ void WindowSoak::paste() {
 
     QApplication::clipboard()->setText(qstr(text));
     pasteIntoModel(box, text, replaceAll);
-    QWidget* target = widget(box);
-    target->setFocus();
-    if (multiLine(box) != nullptr) {
-        QTest::keyClick(target, Qt::Key_End, Qt::ControlModifier);
-    } else {
-        QTest::keyClick(target, Qt::Key_End);
-    }
+    QWidget* target = focusAtEnd(box);
     if (replaceAll) {
         soak::runContextAction(target, soak::MenuAction::SelectAll);
     }

@@ -5,6 +5,8 @@
 #include "text_box.h"
 #include "widget_services.h"
 
+#include "expected_messages.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -38,12 +40,10 @@ const QString sampleReport =
                    "PAEUBVSI - 85 - 106  ;  AEUBVSIO - 86 - 107  ;  EUBVSIOO - 87 - 108  ;  "
                    "UBVSIOOI - 88 - 109  ;  BVSIOOII - 89 - 110  ;  VSIOOIIW - 90 - 111  ;  ");
 
-const QString emptyPlaintext =
-    QStringLiteral("Musíte zadať text pre šifrovanie, alebo ho vložit cez schránku (CTRL+V).");
-const QString emptyKey =
-    QStringLiteral("Kľúč nebol zadaný. Pre kľúč používajte len písmená abecedy !");
-const QString wrongKeyChar = QStringLiteral("Nesprávny znak. Používajte len písmená abecedy !");
-const QString wrongLength = QStringLiteral("Počet znakov musí byť celé číslo od 1 do 99.");
+using expected::emptyKey;
+using expected::emptyPlaintext;
+using expected::wrongKeyChar;
+using expected::wrongLength;
 
 // What a message box that came up looked like when the test dismissed it.
 struct MessageSeen {
