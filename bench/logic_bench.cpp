@@ -1,7 +1,9 @@
 // Speed of the repeated-sequence search and the cipher, with the pairwise search and a plain
 // std::sort of as many 64-bit integers as yardsticks, and the peak memory of a whole Search.
+#include "cipher.h"
 #include "fake_services.h"
 #include "reference.h"
+#include "repeats.h"
 #include "window_logic.h"
 
 #include <benchmark/benchmark.h>

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace {
@@ -29,8 +30,12 @@ char32_t plainRule(char32_t code) {
 
 void check(char32_t code) {
     FakeServices services;
-    const char32_t result = filterKeyChar(code, services);
+    const std::optional<char32_t> inserted = filterKeyChar(code, services);
+    const char32_t result = inserted.value_or(0);
     const std::string where = "code " + std::to_string(static_cast<unsigned long>(code));
+    if (inserted == char32_t{0}) {
+        fail(where + " gives the character 0 instead of nothing");
+    }
     if (result != plainRule(code)) {
         fail(where + " gives " + std::to_string(static_cast<unsigned long>(result)) +
              " instead of " + std::to_string(static_cast<unsigned long>(plainRule(code))));

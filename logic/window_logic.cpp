@@ -1,8 +1,12 @@
 #include "window_logic.h"
 
-#include <exception>
+#include "cipher.h"
+#include "repeats.h"
 
-std::u32string& WindowFields::operator[](Field field) {
+#include <exception>
+#include <utility>
+
+const std::u32string& WindowFields::operator[](Field field) const {
     switch (field) {
     case Field::txtOtv:
         return txtOtv;
@@ -18,8 +22,9 @@ std::u32string& WindowFields::operator[](Field field) {
     return txtZnaky;
 }
 
-const std::u32string& WindowFields::operator[](Field field) const {
-    return const_cast<WindowFields&>(*this)[field];
+std::u32string& WindowFields::operator[](Field field) {
+    // The object is not const here, so dropping the const of the shared lookup is safe.
+    return const_cast<std::u32string&>(std::as_const(*this)[field]);
 }
 
 WaitCursor::WaitCursor(WindowServices& services) : m_services(services) {
@@ -54,7 +59,7 @@ void runEncrypt(WindowFields& fields, WindowServices& services) {
     fields.txtSifr += encryptVigenere(fields.txtOtv, fields.txtKey);
 }
 
-int parseSequenceLength(std::u32string_view text) {
+std::optional<int> parseSequenceLength(std::u32string_view text) {
     const auto isSpace = [](char32_t c) { return c == U' ' || c == U'\t'; };
     while (!text.empty() && isSpace(text.front())) {
         text.remove_prefix(1);
@@ -62,25 +67,25 @@ int parseSequenceLength(std::u32string_view text) {
     while (!text.empty() && isSpace(text.back())) {
         text.remove_suffix(1);
     }
-    if (text.empty()) {
-        return 0;
-    }
     int value = 0;
     for (char32_t c : text) {
         if (c < U'0' || c > U'9') {
-            return 0;
+            return std::nullopt;
         }
         value = value * 10 + static_cast<int>(c - U'0');
         if (value > 99) {
-            return 0;
+            return std::nullopt;
         }
+    }
+    if (value == 0) {
+        return std::nullopt; // empty, or zeros only
     }
     return value;
 }
 
 void runSearch(WindowFields& fields, WindowServices& services) {
-    const int n = parseSequenceLength(fields.txtPocetZnakov);
-    if (n == 0) {
+    const std::optional<int> n = parseSequenceLength(fields.txtPocetZnakov);
+    if (!n) {
         services.showError(messages::wrongLength);
         services.setFocus(Field::txtPocetZnakov);
         return;
@@ -88,7 +93,7 @@ void runSearch(WindowFields& fields, WindowServices& services) {
     WaitCursor busy(services);
     std::u32string report;
     {
-        const RepeatTable table = findRepeats(fields.txtSifr, static_cast<std::size_t>(n));
+        const RepeatTable table = findRepeats(fields.txtSifr, static_cast<std::size_t>(*n));
         report = formatRepeats(table);
     } // the table can be large; it is gone before the report is appended
     if (fields.txtZnaky.empty()) {
@@ -143,12 +148,12 @@ void runCommand(Command command, WindowFields& fields, WindowServices& services)
     }
 }
 
-char32_t filterKeyChar(char32_t code, WindowServices& services) {
-    if (code == 8) {
+std::optional<char32_t> filterKeyChar(char32_t code, WindowServices& services) {
+    if (code == controlChar::backspace) {
         return code; // backspace edits the key as usual
     }
-    if (code == 13) {
-        return 0; // Enter neither inserts nor runs anything
+    if (code == controlChar::carriageReturn) {
+        return std::nullopt; // Enter neither inserts nor runs anything
     }
     if (code >= U'A' && code <= U'Z') {
         return code;
@@ -157,5 +162,5 @@ char32_t filterKeyChar(char32_t code, WindowServices& services) {
         return code - 32;
     }
     services.showError(messages::wrongKeyChar);
-    return 0;
+    return std::nullopt;
 }

@@ -1,13 +1,38 @@
 #pragma once
 
-#include "cipher.h"
-#include "repeats.h"
-
+#include <array>
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
 // The five text boxes of the window. Their texts are the program's whole state.
 enum class Field { txtOtv, txtKey, txtSifr, txtPocetZnakov, txtZnaky };
+
+// Every field once, in the order of the enum, so that a Field can index an array.
+inline constexpr std::array<Field, 5> allFields = {Field::txtOtv, Field::txtKey, Field::txtSifr,
+                                                   Field::txtPocetZnakov, Field::txtZnaky};
+
+inline constexpr std::size_t fieldIndex(Field field) {
+    return static_cast<std::size_t>(field);
+}
+
+// The name of each field's box, as the window names its controls.
+inline constexpr std::string_view fieldName(Field field) {
+    constexpr std::array<std::string_view, allFields.size()> names = {"txtOtv", "txtKey", "txtSifr",
+                                                                      "txtPocetZnakov", "txtZnaky"};
+    return names[fieldIndex(field)];
+}
+
+// Control characters that the key filter and the key box speak of, as a Windows text box
+// receives them.
+namespace controlChar {
+inline constexpr char32_t backspace = 8;       // Backspace, Ctrl+H
+inline constexpr char32_t lineFeed = 10;       // Ctrl+Enter, Ctrl+J
+inline constexpr char32_t carriageReturn = 13; // Enter, Ctrl+M
+inline constexpr char32_t escape = 27;         // Escape, Ctrl+[
+inline constexpr char32_t deleteWord = 127;    // Ctrl+Backspace
+} // namespace controlChar
 
 // The texts as the commands see them. A line break in a multi-line box is the two characters
 // CR LF, so positions count it twice, as a user on Windows expects.
@@ -86,9 +111,9 @@ void runCommand(Command command, WindowFields& fields, WindowServices& services)
 
 // Decides what a character typed into the key box inserts: the capital letter for a letter,
 // backspace unchanged, nothing for Enter. Anything else is refused with a message and inserts
-// nothing (0).
-char32_t filterKeyChar(char32_t code, WindowServices& services);
+// nothing.
+std::optional<char32_t> filterKeyChar(char32_t code, WindowServices& services);
 
-// The whole number from 1 to 99 that the length box holds, spaces around it ignored; 0 when it
-// holds anything else.
-int parseSequenceLength(std::u32string_view text);
+// The whole number from 1 to 99 that the length box holds, spaces around it ignored; nothing
+// when it holds anything else.
+std::optional<int> parseSequenceLength(std::u32string_view text);

@@ -6,12 +6,13 @@
 #include <QKeyEvent>
 
 #include <limits>
+#include <optional>
 
 namespace {
-// The character code a key press stands for, as Windows sends it to a text box: Ctrl with a
+// The control character a key press stands for, as Windows sends it to a text box: Ctrl with a
 // letter is a control character whatever text the platform attached (Qt Test attaches "v" to
-// Ctrl+V); 0 for a key press that is no character at all.
-char32_t controlCode(const QKeyEvent& event) {
+// Ctrl+V); nothing for a key press that is no control character.
+std::optional<char32_t> controlCode(const QKeyEvent& event) {
     const Qt::KeyboardModifiers modifiers = event.modifiers();
     const int key = event.key();
     // Ctrl+Alt is AltGr on Windows keyboards: its characters count as typed text.
@@ -19,16 +20,17 @@ char32_t controlCode(const QKeyEvent& event) {
         key >= Qt::Key_A && key <= Qt::Key_Z) {
         return static_cast<char32_t>(key - Qt::Key_A + 1);
     }
+    const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
     switch (key) {
     case Qt::Key_Backspace:
-        return 8;
+        return ctrl ? controlChar::deleteWord : controlChar::backspace;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        return 13;
+        return ctrl ? controlChar::lineFeed : controlChar::carriageReturn;
     case Qt::Key_Escape:
-        return 27;
+        return controlChar::escape;
     default:
-        return 0;
+        return std::nullopt;
     }
 }
 
@@ -63,25 +65,18 @@ KeyBox::KeyBox(WindowServices& services, QWidget* parent)
 QString KeyBox::filtered(const QString& typed) {
     QString accepted;
     for (char32_t c : typed.toStdU32String()) {
-        const char32_t result = filterKeyChar(c, m_services);
-        if (result != 0) {
-            accepted += QString::fromUcs4(&result, 1);
+        if (const std::optional<char32_t> result = filterKeyChar(c, m_services)) {
+            accepted += QString::fromUcs4(&*result, 1);
         }
     }
     return accepted;
 }
 
 void KeyBox::keyPressEvent(QKeyEvent* event) {
-    if (const char32_t code = controlCode(*event)) {
+    if (const std::optional<char32_t> code = controlCode(*event)) {
         event->accept();
-        if (filterKeyChar(code, m_services) == 8) {
-            // Backspace edits the key as usual (Ctrl+Backspace deletes a word); Ctrl+H is the
-            // same character as Backspace.
-            if (event->key() == Qt::Key_Backspace) {
-                QLineEdit::keyPressEvent(event);
-            } else {
-                backspace();
-            }
+        if (filterKeyChar(*code, m_services) == controlChar::backspace) {
+            backspace(); // Backspace and Ctrl+H, the same character
         }
         return; // the filter has refused or swallowed the rest, Enter included
     }

@@ -11,13 +11,12 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <exception>
+#include <optional>
 
 namespace {
 // Geometry in logical pixels, the twips of the original form divided by 15.
 constexpr QSize clientSize(512, 384);
-
-constexpr Field allFields[] = {Field::txtOtv, Field::txtKey, Field::txtSifr, Field::txtPocetZnakov,
-                               Field::txtZnaky};
 
 QIcon iconFrom(const QString& name) {
     QIcon icon;
@@ -41,7 +40,8 @@ QIcon keyWithoutWhite() {
 Sifrovanie::Sifrovanie(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      m_sky(QStringLiteral(":/images/sky.png")), m_services(*this) {
+      m_sky(QStringLiteral(":/images/sky.png")),
+      m_services(*this, [this](Field field) { return box(field); }) {
     setObjectName(QStringLiteral("Sifrovanie"));
     setWindowTitle(QStringLiteral("Šifrovanie Vigenerovou tabuľkou + vyhľadanie rovnakých znakov"));
     setWindowIcon(iconFrom(QStringLiteral("key")));
@@ -52,28 +52,15 @@ Sifrovanie::Sifrovanie(QWidget* parent)
     addButtons();
 
     const WindowFields initial;
+    std::vector<BoxWrite> writes;
     for (Field field : allFields) {
-        writeField(field, {}, initial[field]);
+        addWrite(writes, field, {}, initial[field]);
+    }
+    for (const BoxWrite& change : writes) {
+        write(change);
     }
 
-    const auto button = [this](const char* name) {
-        return findChild<QToolButton*>(QString::fromLatin1(name));
-    };
-    QWidget* const tabOrder[] = {m_txtOtv,
-                                 m_txtKey,
-                                 button("cmdSifrovat"),
-                                 button("cmdZrusit"),
-                                 m_txtSifr,
-                                 button("cmdVymazat"),
-                                 button("cmdVyhladat"),
-                                 m_txtZnaky,
-                                 m_txtPocetZnakov,
-                                 button("cmdPriklad")};
-    for (std::size_t i = 1; i < std::size(tabOrder); ++i) {
-        QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
-    }
-
-    m_txtOtv->setFocus();
+    box(Field::txtOtv)->setFocus();
 }
 
 void Sifrovanie::addLabels() {
@@ -118,48 +105,66 @@ void Sifrovanie::addLabels() {
 }
 
 void Sifrovanie::addBoxes() {
-    m_txtOtv = new TextBox(TextBox::Wrap::WordsUnlessLongRun, this);
-    m_txtOtv->setObjectName(QStringLiteral("txtOtv"));
-    m_txtOtv->setGeometry(16, 24, 393, 89);
-    m_txtOtv->setToolTip(QStringLiteral("Vloženie textu cez schránku (CTRL+V). Pri šifrovaní sa "
-                                        "ignorujú všetky znaky okrem základnej abecedy."));
-    m_txtOtv->setAccessibleName(QStringLiteral("Otvorený text"));
+    auto* txtOtv = new TextBox(TextBox::Wrap::WordsUnlessLongRun, this);
+    txtOtv->setGeometry(16, 24, 393, 89);
+    txtOtv->setToolTip(QStringLiteral("Vloženie textu cez schránku (CTRL+V). Pri šifrovaní sa "
+                                      "ignorujú všetky znaky okrem základnej abecedy."));
+    txtOtv->setAccessibleName(QStringLiteral("Otvorený text"));
 
-    m_txtKey = new KeyBox(m_services, this);
-    m_txtKey->setObjectName(QStringLiteral("txtKey"));
-    m_txtKey->setGeometry(16, 136, 393, 19);
-    m_txtKey->setFrame(false);
-    m_txtKey->setAccessibleName(QStringLiteral("Kľúč"));
+    auto* txtKey = new KeyBox(m_services, this);
+    txtKey->setGeometry(16, 136, 393, 19);
+    txtKey->setFrame(false);
+    txtKey->setAccessibleName(QStringLiteral("Kľúč"));
 
     // Encrypt never writes a space, so the ciphertext is one long run: wrapped anywhere always.
-    m_txtSifr = new TextBox(TextBox::Wrap::Anywhere, this);
-    m_txtSifr->setObjectName(QStringLiteral("txtSifr"));
-    m_txtSifr->setGeometry(16, 176, 393, 89);
-    m_txtSifr->setAccessibleName(QStringLiteral("Zašifrovaný text"));
+    auto* txtSifr = new TextBox(TextBox::Wrap::Anywhere, this);
+    txtSifr->setGeometry(16, 176, 393, 89);
+    txtSifr->setAccessibleName(QStringLiteral("Zašifrovaný text"));
 
-    m_txtZnaky = new TextBox(TextBox::Wrap::WordsUnlessLongRun, this);
-    m_txtZnaky->setObjectName(QStringLiteral("txtZnaky"));
-    m_txtZnaky->setGeometry(16, 288, 393, 73);
-    m_txtZnaky->setAccessibleName(QStringLiteral("Rovnaké znaky - pozícia"));
+    auto* txtZnaky = new TextBox(TextBox::Wrap::WordsUnlessLongRun, this);
+    txtZnaky->setGeometry(16, 288, 393, 73);
+    txtZnaky->setAccessibleName(QStringLiteral("Rovnaké znaky - pozícia"));
 
-    m_txtPocetZnakov = new QLineEdit(this);
-    m_txtPocetZnakov->setObjectName(QStringLiteral("txtPocetZnakov"));
-    m_txtPocetZnakov->setGeometry(448, 232, 25, 19);
-    m_txtPocetZnakov->setAlignment(Qt::AlignCenter);
-    m_txtPocetZnakov->setMaxLength(2);
-    m_txtPocetZnakov->setAccessibleName(QStringLiteral("Počet znakov"));
+    auto* txtPocetZnakov = new QLineEdit(this);
+    txtPocetZnakov->setGeometry(448, 232, 25, 19);
+    txtPocetZnakov->setAlignment(Qt::AlignCenter);
+    txtPocetZnakov->setMaxLength(2);
+    txtPocetZnakov->setAccessibleName(QStringLiteral("Počet znakov"));
+
+    m_boxes[fieldIndex(Field::txtOtv)] = txtOtv;
+    m_boxes[fieldIndex(Field::txtKey)] = txtKey;
+    m_boxes[fieldIndex(Field::txtSifr)] = txtSifr;
+    m_boxes[fieldIndex(Field::txtPocetZnakov)] = txtPocetZnakov;
+    m_boxes[fieldIndex(Field::txtZnaky)] = txtZnaky;
+    for (Field field : allFields) {
+        const std::string_view name = fieldName(field);
+        box(field)->setObjectName(QString::fromLatin1(name.data(), std::ssize(name)));
+    }
 }
 
 void Sifrovanie::addButtons() {
-    addButton("cmdSifrovat", QStringLiteral("Šifrovať"), {424, 24, 73, 49}, keyWithoutWhite(),
-              Command::Encrypt);
-    addButton("cmdVymazat", QStringLiteral("Vymazať"), {424, 88, 73, 49},
-              iconFrom(QStringLiteral("basket")), Command::Clear);
-    addButton("cmdVyhladat", QStringLiteral("Vyhladať "), {424, 152, 73, 49},
-              iconFrom(QStringLiteral("binoculars")), Command::Search);
-    addButton("cmdZrusit", QStringLiteral("Zrušiť"), {424, 264, 73, 49},
-              iconFrom(QStringLiteral("stop")), Command::Close);
-    addButton("cmdPriklad", QStringLiteral("Príklad"), {368, 8, 41, 17}, {}, Command::Example);
+    QToolButton* const cmdSifrovat =
+        addButton("cmdSifrovat", QStringLiteral("Šifrovať"), {424, 24, 73, 49}, keyWithoutWhite(),
+                  Command::Encrypt);
+    QToolButton* const cmdVymazat =
+        addButton("cmdVymazat", QStringLiteral("Vymazať"), {424, 88, 73, 49},
+                  iconFrom(QStringLiteral("basket")), Command::Clear);
+    QToolButton* const cmdVyhladat =
+        addButton("cmdVyhladat", QStringLiteral("Vyhladať "), {424, 152, 73, 49},
+                  iconFrom(QStringLiteral("binoculars")), Command::Search);
+    QToolButton* const cmdZrusit =
+        addButton("cmdZrusit", QStringLiteral("Zrušiť"), {424, 264, 73, 49},
+                  iconFrom(QStringLiteral("stop")), Command::Close);
+    QToolButton* const cmdPriklad =
+        addButton("cmdPriklad", QStringLiteral("Príklad"), {368, 8, 41, 17}, {}, Command::Example);
+
+    QWidget* const tabOrder[] = {
+        box(Field::txtOtv),         box(Field::txtKey), cmdSifrovat, cmdZrusit,
+        box(Field::txtSifr),        cmdVymazat,         cmdVyhladat, box(Field::txtZnaky),
+        box(Field::txtPocetZnakov), cmdPriklad};
+    for (std::size_t i = 1; i < std::size(tabOrder); ++i) {
+        QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    }
 }
 
 QToolButton* Sifrovanie::addButton(const char* name, const QString& caption, const QRect& geometry,
@@ -174,19 +179,7 @@ QToolButton* Sifrovanie::addButton(const char* name, const QString& caption, con
 }
 
 QWidget* Sifrovanie::box(Field field) const {
-    switch (field) {
-    case Field::txtOtv:
-        return m_txtOtv;
-    case Field::txtKey:
-        return m_txtKey;
-    case Field::txtSifr:
-        return m_txtSifr;
-    case Field::txtPocetZnakov:
-        return m_txtPocetZnakov;
-    case Field::txtZnaky:
-        break;
-    }
-    return m_txtZnaky;
+    return m_boxes[fieldIndex(field)];
 }
 
 void Sifrovanie::paintEvent(QPaintEvent* /*event*/) {
@@ -209,27 +202,65 @@ WindowFields Sifrovanie::fields() const {
     return fields;
 }
 
-void Sifrovanie::writeField(Field field, const std::u32string& before,
-                            const std::u32string& after) {
+void Sifrovanie::addWrite(std::vector<BoxWrite>& writes, Field field, const std::u32string& before,
+                          const std::u32string& after) {
     if (after == before) {
         return;
     }
-    auto* multiLine = qobject_cast<TextBox*>(box(field));
-    if (multiLine == nullptr) {
-        static_cast<QLineEdit*>(box(field))->setText(toLineText(after));
+    if (field == Field::txtKey || field == Field::txtPocetZnakov) {
+        writes.push_back({field, false, toLineText(after)});
     } else if (after.starts_with(before)) {
         // Encrypt and Search append: only the new tail is inserted, the rest is left as it is.
-        multiLine->appendText(toBoxText(std::u32string_view(after).substr(before.size())));
+        writes.push_back(
+            {field, true, toBoxText(std::u32string_view(after).substr(before.size()))});
     } else {
-        multiLine->replaceText(toBoxText(after));
+        writes.push_back({field, false, toBoxText(after)});
+    }
+}
+
+void Sifrovanie::write(const BoxWrite& change) {
+    if (auto* multiLine = qobject_cast<TextBox*>(box(change.field))) {
+        if (change.append) {
+            multiLine->appendText(change.text);
+        } else {
+            multiLine->replaceText(change.text);
+        }
+    } else {
+        static_cast<QLineEdit*>(box(change.field))->setText(change.text);
     }
 }
 
 void Sifrovanie::run(Command command) {
-    const WindowFields before = fields();
-    WindowFields after = before;
-    runCommand(command, after, m_services);
-    for (Field field : allFields) {
-        writeField(field, before[field], after[field]);
+    const WidgetServices::WaitCursorUntilWritten cursor(m_services);
+    WindowFields before;
+    std::vector<BoxWrite> writes;
+    std::size_t started = 0; // writes begun; a failed one may have changed its box half-way
+    try {
+        before = fields();
+        WindowFields after = before;
+        runCommand(command, after, m_services);
+        // Every text is converted before the first box changes.
+        writes.reserve(allFields.size());
+        for (Field field : allFields) {
+            addWrite(writes, field, before[field], after[field]);
+        }
+        for (const BoxWrite& change : writes) {
+            ++started;
+            write(change);
+        }
+    } catch (const std::exception&) {
+        // Reading the boxes, converting the results or writing them ran out of memory on a
+        // huge text. The boxes written so far get their old texts back, and the user is told.
+        try {
+            for (std::size_t i = 0; i < started; ++i) {
+                const Field field = writes[i].field;
+                std::vector<BoxWrite> undo;
+                addWrite(undo, field, {}, before[field]);
+                write(undo.empty() ? BoxWrite{field, false, {}} : undo.front());
+            }
+            m_services.showError(messages::outOfMemory);
+        } catch (const std::exception&) {
+            // Not even that much memory is left; the program goes on as it can.
+        }
     }
 }

@@ -4,11 +4,13 @@
 #include "window_logic.h"
 
 #include <QPixmap>
+#include <QString>
 #include <QWidget>
 
-class KeyBox;
-class QLineEdit;
-class TextBox;
+#include <array>
+#include <string>
+#include <vector>
+
 class QToolButton;
 
 // The program's only window: a thin view over the commands of the window logic. A button click
@@ -30,16 +32,21 @@ private:
     QToolButton* addButton(const char* name, const QString& caption, const QRect& geometry,
                            const QIcon& icon, Command command);
 
+    // A change to one box, its text already converted for the box.
+    struct BoxWrite {
+        Field field;
+        bool append; // the text goes after what the box holds; otherwise it replaces it
+        QString text;
+    };
+
     WindowFields fields() const;
     std::u32string fieldText(Field field) const;
-    void writeField(Field field, const std::u32string& before, const std::u32string& after);
+    static void addWrite(std::vector<BoxWrite>& writes, Field field, const std::u32string& before,
+                         const std::u32string& after);
+    void write(const BoxWrite& change);
     void run(Command command);
 
     QPixmap m_sky;
     WidgetServices m_services;
-    TextBox* m_txtOtv = nullptr;
-    KeyBox* m_txtKey = nullptr;
-    TextBox* m_txtSifr = nullptr;
-    QLineEdit* m_txtPocetZnakov = nullptr;
-    TextBox* m_txtZnaky = nullptr;
+    std::array<QWidget*, allFields.size()> m_boxes{}; // indexed by Field
 };

@@ -1,14 +1,18 @@
 #include "widget_services.h"
 
-#include "sifrovanie.h"
 #include "text_conversion.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QWidget>
 
-WidgetServices::WidgetServices(Sifrovanie& window) : m_window(window) {}
+#include <utility>
+
+WidgetServices::WidgetServices(QWidget& window, std::function<QWidget*(Field)> box)
+    : m_window(window), m_box(std::move(box)) {}
 
 void WidgetServices::showError(std::u32string_view message) {
+    restoreHeldCursors();
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Chyba"), toLineText(message),
                     QMessageBox::Ok, &m_window);
     box.setWindowModality(Qt::ApplicationModal);
@@ -16,12 +20,14 @@ void WidgetServices::showError(std::u32string_view message) {
 }
 
 void WidgetServices::setFocus(Field field) {
-    m_window.box(field)->setFocus(Qt::OtherFocusReason);
+    m_box(field)->setFocus(Qt::OtherFocusReason);
 }
 
 void WidgetServices::setWaitCursor(bool on) {
     if (on) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else if (m_holdCursor) {
+        ++m_heldCursors;
     } else {
         QApplication::restoreOverrideCursor();
     }
@@ -29,4 +35,20 @@ void WidgetServices::setWaitCursor(bool on) {
 
 void WidgetServices::closeWindow() {
     m_window.close();
+}
+
+void WidgetServices::restoreHeldCursors() {
+    for (; m_heldCursors > 0; --m_heldCursors) {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+WidgetServices::WaitCursorUntilWritten::WaitCursorUntilWritten(WidgetServices& services)
+    : m_services(services) {
+    m_services.m_holdCursor = true;
+}
+
+WidgetServices::WaitCursorUntilWritten::~WaitCursorUntilWritten() {
+    m_services.m_holdCursor = false;
+    m_services.restoreHeldCursors();
 }

@@ -1,10 +1,12 @@
+#include "expected_messages.h"
+#include "failing_allocation.h"
 #include "fake_services.h"
 #include "window_logic.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -73,15 +75,15 @@ struct EncryptError {
 };
 
 const EncryptError encryptErrors[] = {
-    {"EmptyPlaintext", U"", U"KEY", messages::emptyPlaintext, "focus: txtOtv"},
-    {"EmptyPlaintextAndKey", U"", U"", messages::emptyPlaintext, "focus: txtOtv"},
-    {"EmptyKey", U"text", U"", messages::emptyKey, "focus: txtKey"},
-    {"KeyWithDigit", U"text", U"AB1", messages::wrongKeyChar, "focus: txtKey"},
-    {"KeyWithSpace", U"text", U"A B", messages::wrongKeyChar, "focus: txtKey"},
-    {"KeyWithDiacritics", U"text", U"ŠIFRA", messages::wrongKeyChar, "focus: txtKey"},
-    {"KeyWithEmoji", U"text", U"AB\U0001F511", messages::wrongKeyChar, "focus: txtKey"},
-    {"KeyWithLineBreak", U"text", U"AB\r\n", messages::wrongKeyChar, "focus: txtKey"},
-    {"KeyWithCharacterBetweenZAnda", U"text", U"A[", messages::wrongKeyChar, "focus: txtKey"},
+    {"EmptyPlaintext", U"", U"KEY", expected::emptyPlaintext, "focus: txtOtv"},
+    {"EmptyPlaintextAndKey", U"", U"", expected::emptyPlaintext, "focus: txtOtv"},
+    {"EmptyKey", U"text", U"", expected::emptyKey, "focus: txtKey"},
+    {"KeyWithDigit", U"text", U"AB1", expected::wrongKeyChar, "focus: txtKey"},
+    {"KeyWithSpace", U"text", U"A B", expected::wrongKeyChar, "focus: txtKey"},
+    {"KeyWithDiacritics", U"text", U"ŠIFRA", expected::wrongKeyChar, "focus: txtKey"},
+    {"KeyWithEmoji", U"text", U"AB\U0001F511", expected::wrongKeyChar, "focus: txtKey"},
+    {"KeyWithLineBreak", U"text", U"AB\r\n", expected::wrongKeyChar, "focus: txtKey"},
+    {"KeyWithCharacterBetweenZAnda", U"text", U"A[", expected::wrongKeyChar, "focus: txtKey"},
 };
 
 void PrintTo(const EncryptError& c, std::ostream* os) {
@@ -129,6 +131,13 @@ TEST_F(Commands, SearchWithoutRepeatsAppendsNothingButShowsTheWaitCursor) {
     EXPECT_EQ(services.calls, (Calls{"wait on", "wait off", "wait on", "wait off"}));
 }
 
+TEST_F(Commands, SearchCountsALineBreakAsTwoPositions) {
+    fields.txtSifr = U"AB\r\nAB"; // A, B, CR, LF: the second AB starts at 5
+    fields.txtPocetZnakov = U"2";
+    runSearch(fields, services);
+    EXPECT_EQ(fields.txtZnaky, U"AB - 1 - 5  ;  ");
+}
+
 TEST_F(Commands, ChangingTheLengthChangesOnlyTheNextReport) {
     fields.txtSifr = U"ABAB";
     fields.txtPocetZnakov = U"2";
@@ -141,7 +150,7 @@ TEST_F(Commands, ChangingTheLengthChangesOnlyTheNextReport) {
 struct LengthCase {
     const char* name;
     std::u32string_view text;
-    int value; // 0: refused
+    std::optional<int> value; // nothing: refused
 };
 
 const LengthCase lengthCases[] = {
@@ -151,21 +160,21 @@ const LengthCase lengthCases[] = {
     {"SpacesAround", U"  8 ", 8},
     {"TabBefore", U"\t5", 5},
     {"LeadingZero", U"07", 7},
-    {"Empty", U"", 0},
-    {"OnlySpaces", U"  ", 0},
-    {"Zero", U"0", 0},
-    {"DoubleZero", U"00", 0},
-    {"Negative", U"-1", 0},
-    {"Plus", U"+3", 0},
-    {"Letters", U"ab", 0},
-    {"TrailingPoint", U"1.", 0},
-    {"Fraction", U"1.5", 0},
-    {"Comma", U"1,5", 0},
-    {"Hundred", U"100", 0},
-    {"HugeNumber", U"99999999999999999999999", 0},
-    {"SpaceInside", U"1 2", 0},
-    {"ArabicIndicDigit", U"\u0663", 0},
-    {"FullwidthDigit", U"\uFF13", 0},
+    {"Empty", U"", std::nullopt},
+    {"OnlySpaces", U"  ", std::nullopt},
+    {"Zero", U"0", std::nullopt},
+    {"DoubleZero", U"00", std::nullopt},
+    {"Negative", U"-1", std::nullopt},
+    {"Plus", U"+3", std::nullopt},
+    {"Letters", U"ab", std::nullopt},
+    {"TrailingPoint", U"1.", std::nullopt},
+    {"Fraction", U"1.5", std::nullopt},
+    {"Comma", U"1,5", std::nullopt},
+    {"Hundred", U"100", std::nullopt},
+    {"HugeNumber", U"99999999999999999999999", std::nullopt},
+    {"SpaceInside", U"1 2", std::nullopt},
+    {"ArabicIndicDigit", U"\u0663", std::nullopt},
+    {"FullwidthDigit", U"\uFF13", std::nullopt},
 };
 
 void PrintTo(const LengthCase& c, std::ostream* os) {
@@ -183,9 +192,9 @@ TEST_P(SequenceLength, IsAWholeNumberFromOneToNinetyNine) {
     fields.txtPocetZnakov = c.text;
     FakeServices services;
     runSearch(fields, services);
-    if (c.value == 0) {
+    if (!c.value) {
         EXPECT_EQ(services.calls,
-                  (Calls{errorCall(messages::wrongLength), "focus: txtPocetZnakov"}));
+                  (Calls{errorCall(expected::wrongLength), "focus: txtPocetZnakov"}));
         EXPECT_EQ(fields.txtZnaky, U"");
     } else {
         EXPECT_EQ(services.calls, (Calls{"wait on", "wait off"}));
@@ -202,10 +211,9 @@ TEST_F(Commands, ExampleLoadsTheExerciseAndLeavesTheResults) {
     fields.txtSifr = U"CIPHER";
     fields.txtZnaky = U"REPORT";
     runExample(fields, services);
-    EXPECT_EQ(fields.txtOtv.size(), 143u);
-    EXPECT_EQ(fields.txtOtv.substr(0, 17), U"ITWAS THEBE STOFT");
-    EXPECT_EQ(fields.txtKey, U"TAMBURO");
-    EXPECT_EQ(fields.txtPocetZnakov, U"8");
+    EXPECT_EQ(fields.txtOtv, expected::examplePlaintext);
+    EXPECT_EQ(fields.txtKey, expected::exampleKey);
+    EXPECT_EQ(fields.txtPocetZnakov, expected::exampleLength);
     EXPECT_EQ(fields.txtSifr, U"CIPHER");
     EXPECT_EQ(fields.txtZnaky, U"REPORT");
     EXPECT_TRUE(services.calls.empty());
@@ -270,26 +278,66 @@ TEST(WaitCursor, IsSwitchedOffWhenACommandThrows) {
     EXPECT_EQ(services.calls, (Calls{"wait on", "wait off"}));
 }
 
-class ServicesOutOfMemory : public FakeServices {
+// Records the calls without taking part in the failing allocations: only the command's own
+// allocations are made to fail.
+class PausingServices : public FakeServices {
 public:
+    void showError(std::u32string_view message) override {
+        const failingAllocation::Pause pause;
+        FakeServices::showError(message);
+    }
+    void setFocus(Field field) override {
+        const failingAllocation::Pause pause;
+        FakeServices::setFocus(field);
+    }
     void setWaitCursor(bool on) override {
+        const failingAllocation::Pause pause;
         FakeServices::setWaitCursor(on);
-        if (on) {
-            throw std::bad_alloc();
-        }
     }
 };
 
-TEST(RunCommand, ReportsAFailedAllocationAndKeepsTheFields) {
-    for (Command command : {Command::Encrypt, Command::Search}) {
-        WindowFields fields;
-        runExample(fields, *std::make_unique<FakeServices>());
-        fields.txtSifr = U"ABAB";
-        const WindowFields before = fields;
-        ServicesOutOfMemory services;
-        runCommand(command, fields, services);
-        EXPECT_EQ(services.calls, (Calls{"wait on", errorCall(messages::outOfMemory)}));
-        EXPECT_EQ(fields, before);
+// Every allocation of Encrypt and of Search is made to fail in turn: each time the user gets the
+// out-of-memory message with the wait cursor off, and no field changes.
+TEST(RunCommand, ReportsEachFailedAllocationAndKeepsTheFields) {
+    struct Case {
+        Command command;
+        std::u32string_view expectedSifr;
+        std::u32string_view expectedZnaky;
+    };
+    const Case cases[] = {
+        // H+K=R, E+E=I, L+Y=J, L+K=V, O+E=S.
+        {Command::Encrypt, U"ABABRIJVS", U"old  ;  "},
+        {Command::Search, U"ABAB", U"old  ;  AB - 1 - 3  ;  "},
+    };
+    for (const Case& c : cases) {
+        WindowFields before;
+        before.txtOtv = U"HELLO";
+        before.txtKey = U"KEY";
+        before.txtSifr = U"ABAB";
+        before.txtPocetZnakov = U"2";
+        before.txtZnaky = U"old  ;  ";
+        for (std::size_t nth = 1;; ++nth) {
+            SCOPED_TRACE("allocation " + std::to_string(nth));
+            WindowFields fields = before;
+            PausingServices services;
+            services.calls.reserve(8);
+            failingAllocation::arm(nth);
+            runCommand(c.command, fields, services);
+            failingAllocation::disarm();
+            if (!failingAllocation::fired()) {
+                EXPECT_EQ(services.calls, (Calls{"wait on", "wait off"}));
+                EXPECT_EQ(fields.txtSifr, c.expectedSifr);
+                EXPECT_EQ(fields.txtZnaky, c.expectedZnaky);
+                EXPECT_GT(nth, 1u); // the command allocates, so some failure was tried
+                break;
+            }
+            EXPECT_EQ(services.calls,
+                      (Calls{"wait on", "wait off", errorCall(expected::outOfMemory)}));
+            EXPECT_EQ(fields, before);
+            if (testing::Test::HasFailure()) {
+                break;
+            }
+        }
     }
 }
 
@@ -298,7 +346,7 @@ TEST(RunCommand, ReportsAFailedAllocationAndKeepsTheFields) {
 struct KeyCharCase {
     const char* name;
     char32_t code;
-    char32_t result;
+    std::optional<char32_t> result;
     bool refused;
 };
 
@@ -308,24 +356,24 @@ const KeyCharCase keyCharCases[] = {
     {"SmallA", U'a', U'A', false},
     {"SmallZ", U'z', U'Z', false},
     {"Backspace", 8, 8, false},
-    {"EnterSwallowed", 13, 0, false},
-    {"Digit", U'7', 0, true},
-    {"Space", U' ', 0, true},
-    {"At", U'@', 0, true},
-    {"OpeningBracket", U'[', 0, true},
-    {"Backtick", U'`', 0, true},
-    {"OpeningBrace", U'{', 0, true},
-    {"CtrlV", 22, 0, true},
-    {"CtrlC", 3, 0, true},
-    {"Tab", 9, 0, true},
-    {"LineFeed", 10, 0, true},
-    {"Escape", 27, 0, true},
-    {"Delete", 127, 0, true},
-    {"Null", 0, 0, true},
-    {"SmallSWithCaron", U'š', 0, true},
-    {"CapitalAWithAcute", U'Á', 0, true},
-    {"Emoji", U'\U0001F511', 0, true},
-    {"LetterAInLow16Bits", U'\U00010041', 0, true},
+    {"EnterSwallowed", 13, std::nullopt, false},
+    {"Digit", U'7', std::nullopt, true},
+    {"Space", U' ', std::nullopt, true},
+    {"At", U'@', std::nullopt, true},
+    {"OpeningBracket", U'[', std::nullopt, true},
+    {"Backtick", U'`', std::nullopt, true},
+    {"OpeningBrace", U'{', std::nullopt, true},
+    {"CtrlV", 22, std::nullopt, true},
+    {"CtrlC", 3, std::nullopt, true},
+    {"Tab", 9, std::nullopt, true},
+    {"LineFeed", 10, std::nullopt, true},
+    {"Escape", 27, std::nullopt, true},
+    {"Delete", 127, std::nullopt, true},
+    {"Null", 0, std::nullopt, true},
+    {"SmallSWithCaron", U'š', std::nullopt, true},
+    {"CapitalAWithAcute", U'Á', std::nullopt, true},
+    {"Emoji", U'\U0001F511', std::nullopt, true},
+    {"LetterAInLow16Bits", U'\U00010041', std::nullopt, true},
 };
 
 void PrintTo(const KeyCharCase& c, std::ostream* os) {
@@ -338,7 +386,7 @@ TEST_P(FilterKeyChar, DecidesWhatTheKeyBoxInserts) {
     const KeyCharCase& c = GetParam();
     FakeServices services;
     EXPECT_EQ(filterKeyChar(c.code, services), c.result);
-    EXPECT_EQ(services.calls, c.refused ? Calls{errorCall(messages::wrongKeyChar)} : Calls{});
+    EXPECT_EQ(services.calls, c.refused ? Calls{errorCall(expected::wrongKeyChar)} : Calls{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FilterKeyChar, testing::ValuesIn(keyCharCases),

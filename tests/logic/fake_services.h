@@ -28,29 +28,15 @@ inline std::string utf8(std::u32string_view text) {
     return out;
 }
 
-inline std::string fieldName(Field field) {
-    switch (field) {
-    case Field::txtOtv:
-        return "txtOtv";
-    case Field::txtKey:
-        return "txtKey";
-    case Field::txtSifr:
-        return "txtSifr";
-    case Field::txtPocetZnakov:
-        return "txtPocetZnakov";
-    case Field::txtZnaky:
-        return "txtZnaky";
-    }
-    return "?";
-}
-
 // Records every call in order, as one readable line each.
 class FakeServices : public WindowServices {
 public:
     void showError(std::u32string_view message) override {
         calls.push_back("error: " + utf8(message));
     }
-    void setFocus(Field field) override { calls.push_back("focus: " + fieldName(field)); }
+    void setFocus(Field field) override {
+        calls.push_back("focus: " + std::string(fieldName(field)));
+    }
     void setWaitCursor(bool on) override { calls.push_back(on ? "wait on" : "wait off"); }
     void closeWindow() override { calls.push_back("close"); }
 

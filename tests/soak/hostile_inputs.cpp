@@ -21,10 +21,10 @@
 
 namespace {
 
-using expected::emptyKey;
-using expected::emptyPlaintext;
-using expected::wrongKeyChar;
-using expected::wrongLength;
+const QString emptyKey = soak::qstr(expected::emptyKey);
+const QString emptyPlaintext = soak::qstr(expected::emptyPlaintext);
+const QString wrongKeyChar = soak::qstr(expected::wrongKeyChar);
+const QString wrongLength = soak::qstr(expected::wrongLength);
 
 // The five boxes as the commands see them: a line break in a multi-line box is CR LF.
 struct Fields {
@@ -217,8 +217,7 @@ void HostileInputs::input_data() {
     QTest::addColumn<Actions>("actions");
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<Fields>("expected");
-    QTest::addColumn<QString>("focus");      // the control with the focus at the end, if checked
-    QTest::addColumn<QString>("knownFault"); // the window does not do this yet: why
+    QTest::addColumn<QString>("focus"); // the control with the focus at the end, if checked
 
     const QString encrypt = QStringLiteral("cmdSifrovat");
     const QString search = QStringLiteral("cmdVyhladat");
@@ -231,13 +230,18 @@ void HostileInputs::input_data() {
     {
         const Fields start = boxes("", "KEY", "ABC", "3", "old report");
         QTest::newRow("empty plaintext")
-            << start << Actions{click(encrypt)} << QStringList{emptyPlaintext} << start << "txtOtv"
-            << none;
+            << start << Actions{click(encrypt)} << QStringList{emptyPlaintext} << start << "txtOtv";
     }
     {
         const Fields start = boxes("HELLO", "", "ABC");
         QTest::newRow("empty key")
-            << start << Actions{click(encrypt)} << QStringList{emptyKey} << start << key << none;
+            << start << Actions{click(encrypt)} << QStringList{emptyKey} << start << key;
+    }
+    {
+        // A line break is two characters of plaintext, so the key is what is missing.
+        const Fields start = boxes("\r\n", "", "ABC");
+        QTest::newRow("plaintext of a line break is not empty")
+            << start << Actions{click(encrypt)} << QStringList{emptyKey} << start << key;
     }
     struct PastedKey {
         const char* row;
@@ -256,7 +260,7 @@ void HostileInputs::input_data() {
         Fields expected = start;
         expected.key = pasted.key;
         QTest::newRow(pasted.row) << start << Actions{paste(key, pasted.key), click(encrypt)}
-                                  << QStringList{wrongKeyChar} << expected << key << none;
+                                  << QStringList{wrongKeyChar} << expected << key;
     }
     {
         // H+K=R, E+E=I, L+Y=J, L+K=V, O+E=S.
@@ -266,7 +270,7 @@ void HostileInputs::input_data() {
         expected.sifr = QStringLiteral("RIJVS");
         QTest::newRow("key pasted in small letters counts as capitals")
             << start << Actions{paste(key, QStringLiteral("key")), click(encrypt)} << QStringList{}
-            << expected << none << none;
+            << expected << none;
     }
     {
         // A plaintext of a's enciphers to the key itself, letter for letter, so every one of
@@ -281,12 +285,12 @@ void HostileInputs::input_data() {
         expected.sifr = longKey;
         QTest::newRow("key of 100,000 letters")
             << start << Actions{paste(key, longKey), click(encrypt)} << QStringList{} << expected
-            << none << QString();
+            << none;
     }
     {
         const Fields start = boxes("123 čšž \U0001F600 ÄÖÜ\r\n?!", "KEY", "ABC");
         QTest::newRow("plaintext without letters appends nothing")
-            << start << Actions{click(encrypt)} << QStringList{} << start << none << none;
+            << start << Actions{click(encrypt)} << QStringList{} << start << none;
     }
     {
         const QString big = longPlaintext(10'000'000);
@@ -296,7 +300,7 @@ void HostileInputs::input_data() {
         expected.sifr = soak::qstr(soak::vigenere(soak::codePoints(big), U"KEY"));
         QTest::newRow("plaintext of 10,000,000 characters")
             << start << Actions{paste(QStringLiteral("txtOtv"), big), click(encrypt)}
-            << QStringList{} << expected << none << none;
+            << QStringList{} << expected << none;
     }
 
     // The length box: a whole number from 1 to 99, spaces around it ignored.
@@ -324,17 +328,17 @@ void HostileInputs::input_data() {
         expected.znaky += c.appended;
         QTest::newRow(c.row) << start << Actions{retype(length, c.typed), click(search)}
                              << (c.refused ? QStringList{wrongLength} : QStringList{}) << expected
-                             << (c.refused ? length : none) << none;
+                             << (c.refused ? length : none);
     }
     {
         const Fields start = boxes("", "", "ABCAB", "6");
         QTest::newRow("N larger than the text")
-            << start << Actions{click(search)} << QStringList{} << start << none << none;
+            << start << Actions{click(search)} << QStringList{} << start << none;
     }
     {
         const Fields start = boxes("", "", "ABAB", "4");
         QTest::newRow("N equal to the text's length")
-            << start << Actions{click(search)} << QStringList{} << start << none << none;
+            << start << Actions{click(search)} << QStringList{} << start << none;
     }
 
     // Pasted ciphertexts: positions count code points, and a line break as two (CR LF).
@@ -344,7 +348,6 @@ void HostileInputs::input_data() {
         QString field; // what the box then holds as the commands see it
         QString length;
         QString report; // as the report box shows it
-        QString knownFault;
     };
     QString sameLetter(1000, QLatin1Char('A'));
     QString sameLetterReport = QStringLiteral("A");
@@ -354,29 +357,28 @@ void HostileInputs::input_data() {
     sameLetterReport += QStringLiteral("  ;  ");
     const CipherCase ciphers[] = {
         // A B CR LF A B: the second AB starts at 5.
-        {"ciphertext with CR LF", "AB\r\nAB", "AB\r\nAB", "2", "AB - 1 - 5  ;  ", ""},
+        {"ciphertext with CR LF", "AB\r\nAB", "AB\r\nAB", "2", "AB - 1 - 5  ;  "},
         {"ciphertext with a lone LF, which the box makes a line break", "AB\nAB", "AB\r\nAB", "2",
-         "AB - 1 - 5  ;  ", ""},
+         "AB - 1 - 5  ;  "},
         {"ciphertext with a lone CR, which the box makes a line break", "AB\rAB", "AB\r\nAB", "2",
-         "AB - 1 - 5  ;  ", ""},
+         "AB - 1 - 5  ;  "},
         // X CR LF X CR LF: the sequences of 3 at 1 and 4 are both X CR LF.
         {"line break inside a repeated sequence", "X\r\nX\r\n", "X\r\nX\r\n", "3",
-         "X\r\n - 1 - 4  ;  ", ""},
+         "X\r\n - 1 - 4  ;  "},
         // A CR LF A CR LF with N = 2: "A CR" at 1 and 4, "CR LF" at 2 and 5. The half line
         // break that ends the first sequence is a whole one in the report box.
         {"half of a line break in a sequence", "A\r\nA\r\n", "A\r\nA\r\n", "2",
-         "A\r\n - 1 - 4  ;  \r\n - 2 - 5  ;  ", ""},
+         "A\r\n - 1 - 4  ;  \r\n - 2 - 5  ;  "},
         // An emoji is one character: the second pair starts at 3.
         {"ciphertext with an emoji", "\U0001F600A\U0001F600A", "\U0001F600A\U0001F600A", "2",
-         "\U0001F600A - 1 - 3  ;  ", ""},
+         "\U0001F600A - 1 - 3  ;  "},
         // e, combining acute, x, e, combining acute: the mark is a character of its own.
         {"ciphertext with combining marks", "e\u0301xe\u0301", "e\u0301xe\u0301", "2",
-         "e\u0301 - 1 - 4  ;  ", ""},
+         "e\u0301 - 1 - 4  ;  "},
         // UTF-16 literals: QString's conversion from UTF-8 would drop the leading U+FEFF.
         {"ciphertext whose first repeat starts with U+FEFF", QStringLiteral("\ufeffA\ufeffA"),
-         QStringLiteral("\ufeffA\ufeffA"), "2", QStringLiteral("\ufeffA - 1 - 3  ;  "), ""},
-        {"1,000 times the same letter with N = 1", sameLetter, sameLetter, "1", sameLetterReport,
-         ""},
+         QStringLiteral("\ufeffA\ufeffA"), "2", QStringLiteral("\ufeffA - 1 - 3  ;  ")},
+        {"1,000 times the same letter with N = 1", sameLetter, sameLetter, "1", sameLetterReport},
     };
     for (const CipherCase& c : ciphers) {
         const Fields start = boxes("", "", "", c.length);
@@ -384,7 +386,7 @@ void HostileInputs::input_data() {
         expected.sifr = c.field;
         expected.znaky = c.report;
         QTest::newRow(c.row) << start << Actions{paste(cipher, c.pasted), click(search)}
-                             << QStringList{} << expected << none << c.knownFault;
+                             << QStringList{} << expected << none;
     }
 
     // Keys pressed in the key box, which holds "AB"; the clipboard holds "XYZ" and the
@@ -394,42 +396,42 @@ void HostileInputs::input_data() {
         Actions actions;
         bool refused;
         QString focus;
-        QString knownFault;
     };
     const KeyCase keys[] = {
-        {"Ctrl+V in the key box",
-         {press(key, Qt::Key_V, "\x16", Qt::ControlModifier)},
-         true,
-         key,
-         ""},
+        {"Ctrl+V in the key box", {press(key, Qt::Key_V, "\x16", Qt::ControlModifier)}, true, key},
         {"Ctrl+C in the key box",
          {selectAll(key), press(key, Qt::Key_C, "\x03", Qt::ControlModifier)},
          true,
-         key,
-         ""},
-        {"Enter in the key box", {press(key, Qt::Key_Return, "\r")}, false, key, ""},
-        {"Tab in the key box", {press(key, Qt::Key_Tab, "\t")}, false, encrypt, ""},
+         key},
+        {"Enter in the key box", {press(key, Qt::Key_Return, "\r")}, false, key},
+        {"Tab in the key box", {press(key, Qt::Key_Tab, "\t")}, false, encrypt},
         {"zero-width joiner typed into the key box",
          {press(key, Qt::Key_unknown, QStringLiteral("\u200d"))},
          true,
-         key,
-         ""},
+         key},
         {"private-use character typed into the key box",
          {press(key, Qt::Key_unknown, QStringLiteral("\ue000"))},
          true,
-         key,
-         ""},
+         key},
         {"Ctrl+[ in the key box",
          {press(key, Qt::Key_BracketLeft, "\x1b", Qt::ControlModifier)},
          true,
-         key,
-         ""},
+         key},
+        // Windows sends Ctrl+Backspace as character 127 and Ctrl+Enter as 10: no letters.
+        {"Ctrl+Backspace in the key box",
+         {press(key, Qt::Key_Backspace, "\x7f", Qt::ControlModifier)},
+         true,
+         key},
+        {"Ctrl+Enter in the key box",
+         {press(key, Qt::Key_Return, "\n", Qt::ControlModifier)},
+         true,
+         key},
     };
     for (const KeyCase& c : keys) {
         const Fields start = boxes("HELLO", "AB", "");
         QTest::newRow(c.row) << start << c.actions
                              << (c.refused ? QStringList{wrongKeyChar} : QStringList{}) << start
-                             << c.focus << c.knownFault;
+                             << c.focus;
     }
 }
 
@@ -439,7 +441,6 @@ void HostileInputs::input() {
     QFETCH(QStringList, messages);
     QFETCH(Fields, expected);
     QFETCH(QString, focus);
-    QFETCH(QString, knownFault);
 
     QElapsedTimer clock;
     clock.start();
@@ -497,9 +498,6 @@ void HostileInputs::input() {
     if (clock.elapsed() > 2000) {
         qInfo("%s took %.1f s", QTest::currentDataTag(),
               static_cast<double>(clock.elapsed()) / 1000.0);
-    }
-    if (!knownFault.isEmpty()) {
-        QEXPECT_FAIL("", qPrintable(knownFault), Abort);
     }
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n  "))));
 }

@@ -12,6 +12,8 @@
 #include "window_driver.h"
 #include "window_logic.h"
 
+#include "expected_messages.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -22,6 +24,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <limits>
 #include <map>
 #include <memory>
 #include <random>
@@ -40,8 +43,9 @@ constexpr std::size_t referenceLimit = 250;
 // Above this many characters in all boxes together the walk clears the window, so that reading
 // the boxes after every step stays cheap.
 constexpr std::size_t clearAbove = 100'000;
-// The length box holds two characters.
+// The length box holds two characters; a key may be of any length.
 constexpr qsizetype lengthCapacity = 2;
+constexpr qsizetype keyCapacity = std::numeric_limits<qsizetype>::max();
 
 // The rules of the window, as a user reads them, applied to the boxes' texts.
 struct Model {
@@ -154,10 +158,9 @@ const std::u32string_view punctuation = U".,;:!?-()\"'/+*=_";
 // Characters beyond the 16-bit range; the last is a flag, two code points.
 const std::u32string_view emoji[] = {U"\U0001F600", U"\U0001F511", U"\U0001F1F8\U0001F1F0"};
 
-enum class Box { Otv, Key, Sifr, Length, Znaky };
-QLatin1String nameOf(Box box) {
-    const char* const names[] = {"txtOtv", "txtKey", "txtSifr", "txtPocetZnakov", "txtZnaky"};
-    return QLatin1String(names[static_cast<int>(box)]);
+QLatin1String nameOf(Field box) {
+    const std::string_view name = fieldName(box);
+    return QLatin1String(name.data(), static_cast<qsizetype>(name.size()));
 }
 
 } // namespace
@@ -190,8 +193,8 @@ private:
     void huge();
 
     // Effects of single actions on the model.
-    void typeIntoModel(Box box, const Keystroke& key);
-    void pasteIntoModel(Box box, const std::u32string& text, bool replaceAll);
+    void typeIntoModel(Field box, const Keystroke& key);
+    void pasteIntoModel(Field box, const std::u32string& text, bool replaceAll);
     void clearInModel();
     void encryptInModel();
     void searchInModel();
@@ -205,22 +208,22 @@ private:
     char32_t pickFrom(std::u32string_view set) {
         return set[static_cast<std::size_t>(uniform(0, static_cast<int>(set.size()) - 1))];
     }
-    Keystroke randomKey(Box box);
+    Keystroke randomKey(Field box);
     std::u32string randomText(std::size_t length);
 
-    QWidget* widget(Box box) const { return m_window->findChild<QWidget*>(nameOf(box)); }
-    QWidget* focusAtEnd(Box box);
-    QPlainTextEdit* multiLine(Box box) const { return qobject_cast<QPlainTextEdit*>(widget(box)); }
-    QLineEdit* lineEdit(Box box) const { return qobject_cast<QLineEdit*>(widget(box)); }
-    std::u32string& modelText(Box box);
-    qsizetype keyCapacity() const { return m_keyCapacity; }
+    QWidget* widget(Field box) const { return m_window->findChild<QWidget*>(nameOf(box)); }
+    QWidget* focusAtEnd(Field box);
+    QPlainTextEdit* multiLine(Field box) const {
+        return qobject_cast<QPlainTextEdit*>(widget(box));
+    }
+    QLineEdit* lineEdit(Field box) const { return qobject_cast<QLineEdit*>(widget(box)); }
+    std::u32string& modelText(Field box);
 
     QStringList differences() const;
     void note(const QString& description);
 
     std::mt19937_64 m_random;
     std::unique_ptr<Sifrovanie> m_window;
-    qsizetype m_keyCapacity = 0;
     Model m_model;
     QStringList m_expectedMessages; // of the step under way
     QString m_expectedFocus;        // the control a command put the focus on, if any
@@ -247,16 +250,14 @@ void WindowSoak::openWindow() {
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-    // A key may be of any length; the box's limit is read rather than assumed.
-    m_keyCapacity = lineEdit(Box::Key)->maxLength();
     m_model = Model{};
 }
 
-std::u32string& WindowSoak::modelText(Box box) {
+std::u32string& WindowSoak::modelText(Field box) {
     switch (box) {
-    case Box::Otv:
+    case Field::txtOtv:
         return m_model.otv;
-    case Box::Sifr:
+    case Field::txtSifr:
         return m_model.sifr;
     default:
         return m_model.znaky;
@@ -373,14 +374,14 @@ QStringList WindowSoak::differences() const {
                        .arg(at + 1);
         }
     };
-    compare("txtOtv", soak::boxField(*multiLine(Box::Otv)), m_model.otv);
-    compare("txtKey", codePoints(lineEdit(Box::Key)->text()), codePoints(m_model.key));
-    compare("txtSifr", soak::boxField(*multiLine(Box::Sifr)), m_model.sifr);
-    compare("txtPocetZnakov", codePoints(lineEdit(Box::Length)->text()),
+    compare("txtOtv", soak::boxField(*multiLine(Field::txtOtv)), m_model.otv);
+    compare("txtKey", codePoints(lineEdit(Field::txtKey)->text()), codePoints(m_model.key));
+    compare("txtSifr", soak::boxField(*multiLine(Field::txtSifr)), m_model.sifr);
+    compare("txtPocetZnakov", codePoints(lineEdit(Field::txtPocetZnakov)->text()),
             codePoints(m_model.length));
-    compare("txtZnaky", soak::boxField(*multiLine(Box::Znaky)), m_model.znaky);
-    if (lineEdit(Box::Key)->text() != m_model.key ||
-        lineEdit(Box::Length)->text() != m_model.length) {
+    compare("txtZnaky", soak::boxField(*multiLine(Field::txtZnaky)), m_model.znaky);
+    if (lineEdit(Field::txtKey)->text() != m_model.key ||
+        lineEdit(Field::txtPocetZnakov)->text() != m_model.length) {
         out << QStringLiteral("a single-line box differs in its UTF-16 units");
     }
     return out;
@@ -448,9 +449,9 @@ void WindowSoak::click() {
     } else if (name == QLatin1String("cmdVyhladat")) {
         searchInModel();
     } else if (name == QLatin1String("cmdPriklad")) {
-        m_model.otv = std::u32string(example::plaintext);
-        m_model.key = qstr(example::key);
-        m_model.length = qstr(example::length);
+        m_model.otv = std::u32string(expected::examplePlaintext);
+        m_model.key = qstr(expected::exampleKey);
+        m_model.length = qstr(expected::exampleLength);
     } else if (name == QLatin1String("cmdVymazat")) {
         clearInModel();
     }
@@ -475,18 +476,18 @@ void WindowSoak::clearInModel() {
 
 void WindowSoak::encryptInModel() {
     if (m_model.otv.empty()) {
-        m_expectedMessages << qstr(messages::emptyPlaintext);
+        m_expectedMessages << qstr(expected::emptyPlaintext);
         m_expectedFocus = QStringLiteral("txtOtv");
         return;
     }
     const std::u32string key = codePoints(m_model.key);
     if (key.empty()) {
-        m_expectedMessages << qstr(messages::emptyKey);
+        m_expectedMessages << qstr(expected::emptyKey);
         m_expectedFocus = QStringLiteral("txtKey");
         return;
     }
     if (!std::all_of(key.begin(), key.end(), soak::isAsciiLetter)) {
-        m_expectedMessages << qstr(messages::wrongKeyChar);
+        m_expectedMessages << qstr(expected::wrongKeyChar);
         m_expectedFocus = QStringLiteral("txtKey");
         return;
     }
@@ -496,7 +497,7 @@ void WindowSoak::encryptInModel() {
 void WindowSoak::searchInModel() {
     const int n = sequenceLength(codePoints(m_model.length));
     if (n < 1) {
-        m_expectedMessages << qstr(messages::wrongLength);
+        m_expectedMessages << qstr(expected::wrongLength);
         m_expectedFocus = QStringLiteral("txtPocetZnakov");
         return;
     }
@@ -515,8 +516,8 @@ void WindowSoak::searchInModel() {
     m_model.znaky += asBoxText(report(table));
 }
 
-Keystroke WindowSoak::randomKey(Box box) {
-    const bool keyBox = box == Box::Key;
+Keystroke WindowSoak::randomKey(Field box) {
+    const bool keyBox = box == Field::txtKey;
     switch (uniform(0, keyBox ? 14 : 12)) {
     case 0:
     case 1:
@@ -585,7 +586,7 @@ Keystroke WindowSoak::randomKey(Box box) {
     }
 }
 
-void WindowSoak::typeIntoModel(Box box, const Keystroke& key) {
+void WindowSoak::typeIntoModel(Field box, const Keystroke& key) {
     const auto removeLastOf = [](QString& text) {
         if (text.size() >= 2 && text.back().isLowSurrogate() &&
             text[text.size() - 2].isHighSurrogate()) {
@@ -599,13 +600,13 @@ void WindowSoak::typeIntoModel(Box box, const Keystroke& key) {
     };
     const bool control = key.modifiers.testFlag(Qt::ControlModifier);
 
-    if (box == Box::Key) {
+    if (box == Field::txtKey) {
         if (control) {
             const char32_t code = static_cast<char32_t>(key.key - Qt::Key_A + 1);
             if (code == 8) {
                 removeLastOf(m_model.key);
             } else if (code != 13) {
-                m_expectedMessages << qstr(messages::wrongKeyChar);
+                m_expectedMessages << qstr(expected::wrongKeyChar);
             }
             return;
         }
@@ -624,9 +625,9 @@ void WindowSoak::typeIntoModel(Box box, const Keystroke& key) {
         for (char32_t c : codePoints(key.text)) {
             if (soak::isAsciiLetter(c)) {
                 const char16_t capital = static_cast<char16_t>(c >= U'a' ? c - 32 : c);
-                insertLine(m_model.key, QString(QChar(capital)), keyCapacity());
+                insertLine(m_model.key, QString(QChar(capital)), keyCapacity);
             } else {
-                m_expectedMessages << qstr(messages::wrongKeyChar);
+                m_expectedMessages << qstr(expected::wrongKeyChar);
             }
         }
         return;
@@ -635,7 +636,7 @@ void WindowSoak::typeIntoModel(Box box, const Keystroke& key) {
     // Any other box takes every typed character but a control character, where the cursor
     // is: at the end here.
     const bool printable = !key.text.isEmpty() && key.text[0].category() != QChar::Other_Control;
-    if (box == Box::Length) {
+    if (box == Field::txtPocetZnakov) {
         if (key.key == Qt::Key_Backspace) {
             removeLastOf(m_model.length);
         } else if (printable && key.key != Qt::Key_Return && key.key != Qt::Key_Enter) {
@@ -664,7 +665,7 @@ void WindowSoak::typeIntoModel(Box box, const Keystroke& key) {
 }
 
 // Focuses a box with its cursor at the end, so that the model knows where the text goes.
-QWidget* WindowSoak::focusAtEnd(Box box) {
+QWidget* WindowSoak::focusAtEnd(Field box) {
     QWidget* target = widget(box);
     target->setFocus();
     if (multiLine(box) != nullptr) {
@@ -676,7 +677,7 @@ QWidget* WindowSoak::focusAtEnd(Box box) {
 }
 
 void WindowSoak::typeKeys() {
-    const Box box = static_cast<Box>(uniform(0, 4));
+    const Field box = allFields[static_cast<std::size_t>(uniform(0, 4))];
     QWidget* target = focusAtEnd(box);
     const int count = uniform(1, 6);
     QStringList names;
@@ -742,15 +743,15 @@ std::u32string WindowSoak::randomText(std::size_t length) {
     return text;
 }
 
-void WindowSoak::pasteIntoModel(Box box, const std::u32string& text, bool replaceAll) {
+void WindowSoak::pasteIntoModel(Field box, const std::u32string& text, bool replaceAll) {
     // The box's paste is offered only with text on the clipboard; select all only with text in
     // the box. An empty paste therefore changes nothing, even over a selection.
     if (text.empty()) {
         return;
     }
-    if (box == Box::Key || box == Box::Length) {
-        QString& line = box == Box::Key ? m_model.key : m_model.length;
-        const qsizetype capacity = box == Box::Key ? keyCapacity() : lengthCapacity;
+    if (box == Field::txtKey || box == Field::txtPocetZnakov) {
+        QString& line = box == Field::txtKey ? m_model.key : m_model.length;
+        const qsizetype capacity = box == Field::txtKey ? keyCapacity : lengthCapacity;
         if (replaceAll) {
             line.clear();
         }
@@ -767,7 +768,7 @@ void WindowSoak::pasteIntoModel(Box box, const std::u32string& text, bool replac
 }
 
 void WindowSoak::paste() {
-    const Box box = static_cast<Box>(uniform(0, 4));
+    const Field box = allFields[static_cast<std::size_t>(uniform(0, 4))];
     std::size_t length = 0;
     const int size = uniform(0, 99);
     if (size < 5) {
@@ -783,7 +784,7 @@ void WindowSoak::paste() {
     const bool replaceAll = chance(0.3);
     // The context menu mostly; Ctrl+V and Shift+Insert too, except that the key box refuses
     // Ctrl+V as a character (a typing step covers that).
-    const int how = box == Box::Key ? pick<int>({0, 0, 2}) : pick<int>({0, 0, 1, 2});
+    const int how = box == Field::txtKey ? pick<int>({0, 0, 2}) : pick<int>({0, 0, 1, 2});
     const char* const hows[] = {"context menu", "Ctrl+V", "Shift+Insert"};
     note(QStringLiteral("paste %1 into %2 by %3%4")
              .arg(shown(text), nameOf(box), QLatin1String(hows[how]),
@@ -810,7 +811,7 @@ void WindowSoak::paste() {
 
 void WindowSoak::huge() {
     ++m_hugePastes;
-    const Box box = static_cast<Box>(uniform(0, 4));
+    const Field box = allFields[static_cast<std::size_t>(uniform(0, 4))];
     const std::u32string text = randomText(1'000'000);
     note(QStringLiteral("paste %1 into %2 by context menu").arg(shown(text), nameOf(box)));
     QApplication::clipboard()->setText(qstr(text));
@@ -832,7 +833,7 @@ void WindowSoak::enterLength() {
     note(QStringLiteral("%1 %2 into txtPocetZnakov over all its text")
              .arg(typed ? QStringLiteral("type") : QStringLiteral("paste"),
                   shown(codePoints(text))));
-    auto* box = lineEdit(Box::Length);
+    auto* box = lineEdit(Field::txtPocetZnakov);
     box->setFocus();
     soak::runContextAction(box, soak::MenuAction::SelectAll);
     QTest::keyClick(box, Qt::Key_Backspace);
@@ -842,12 +843,12 @@ void WindowSoak::enterLength() {
         for (char32_t c : codePoints(text)) {
             const Keystroke key = keyOf(c == U' ' ? Qt::Key_Space : Qt::Key_unknown,
                                         qstr(std::u32string(1, c)), QString());
-            typeIntoModel(Box::Length, key);
+            typeIntoModel(Field::txtPocetZnakov, key);
             QTest::sendKeyEvent(QTest::Click, box, key.key, key.text, key.modifiers);
         }
     } else {
         QApplication::clipboard()->setText(text);
-        pasteIntoModel(Box::Length, codePoints(text), false);
+        pasteIntoModel(Field::txtPocetZnakov, codePoints(text), false);
         soak::runContextAction(box, soak::MenuAction::Paste);
     }
 }

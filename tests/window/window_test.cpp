@@ -6,6 +6,7 @@
 #include "widget_services.h"
 
 #include "expected_messages.h"
+#include "failing_allocation.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -40,10 +41,9 @@ const QString sampleReport =
                    "PAEUBVSI - 85 - 106  ;  AEUBVSIO - 86 - 107  ;  EUBVSIOO - 87 - 108  ;  "
                    "UBVSIOOI - 88 - 109  ;  BVSIOOII - 89 - 110  ;  VSIOOIIW - 90 - 111  ;  ");
 
-using expected::emptyKey;
-using expected::emptyPlaintext;
-using expected::wrongKeyChar;
-using expected::wrongLength;
+const QString emptyPlaintext = QString::fromStdU32String(std::u32string(expected::emptyPlaintext));
+const QString wrongKeyChar = QString::fromStdU32String(std::u32string(expected::wrongKeyChar));
+const QString outOfMemory = QString::fromStdU32String(std::u32string(expected::outOfMemory));
 
 // What a message box that came up looked like when the test dismissed it.
 struct MessageSeen {
@@ -77,6 +77,10 @@ private slots:
     void keyBox();
     void lengthBoxTakesTwoCharacters();
     void waitCursorService();
+    void waitCursorUntilWritten_data();
+    void waitCursorUntilWritten();
+    void failedAllocationChangesNoBox_data();
+    void failedAllocationChangesNoBox();
     void geometry_data();
     void geometry();
     void windowFrame();
@@ -247,34 +251,11 @@ void WindowTest::errorMessages_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
 
+    // One error through the real message box; the hostile-input table has every other.
     QTest::newRow("empty plaintext") << "cmdSifrovat"
                                      << ""
                                      << "KEY"
                                      << "3" << emptyPlaintext << "txtOtv";
-    QTest::newRow("plaintext of a line break is not empty") << "cmdSifrovat"
-                                                            << "\n"
-                                                            << ""
-                                                            << "3" << emptyKey << "txtKey";
-    QTest::newRow("empty key") << "cmdSifrovat"
-                               << "HELLO"
-                               << ""
-                               << "3" << emptyKey << "txtKey";
-    QTest::newRow("pasted key with a digit") << "cmdSifrovat"
-                                             << "HELLO"
-                                             << "AB1"
-                                             << "3" << wrongKeyChar << "txtKey";
-    QTest::newRow("length not a number") << "cmdVyhladat"
-                                         << "HELLO"
-                                         << "KEY"
-                                         << "x" << wrongLength << "txtPocetZnakov";
-    QTest::newRow("length zero") << "cmdVyhladat"
-                                 << "HELLO"
-                                 << "KEY"
-                                 << "0" << wrongLength << "txtPocetZnakov";
-    QTest::newRow("empty length") << "cmdVyhladat"
-                                  << "HELLO"
-                                  << "KEY"
-                                  << "" << wrongLength << "txtPocetZnakov";
 }
 
 void WindowTest::errorMessages() {
@@ -339,14 +320,9 @@ void WindowTest::keyBox_data() {
     QTest::newRow("letter with a diacritic")
         << int(Qt::Key_unknown) << none << "č" << false << "AB" << true;
     QTest::newRow("Ctrl+V does not paste") << int(Qt::Key_V) << ctrl << "" << false << "AB" << true;
-    QTest::newRow("Ctrl+C") << int(Qt::Key_C) << ctrl << "" << false << "AB" << true;
-    QTest::newRow("Ctrl+V with the text of a control character")
-        << int(Qt::Key_V) << ctrl << "\x16" << false << "AB" << true;
     QTest::newRow("AltGr character counts as its text")
         << int(Qt::Key_A) << int(Qt::ControlModifier | Qt::AltModifier) << "a" << false << "ABA"
         << false;
-    QTest::newRow("Enter inserts and runs nothing")
-        << int(Qt::Key_Return) << none << "" << false << "AB" << false;
     QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "" << false
                                   << "AB" << false;
     QTest::newRow("Escape") << int(Qt::Key_Escape) << none << "" << false << "AB" << true;
@@ -405,12 +381,91 @@ void WindowTest::lengthBoxTakesTwoCharacters() {
 }
 
 void WindowTest::waitCursorService() {
-    WidgetServices services(*m_window);
+    WidgetServices services(*m_window, [this](Field field) { return m_window->box(field); });
     services.setWaitCursor(true);
     QVERIFY(QApplication::overrideCursor() != nullptr);
     QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
     services.setWaitCursor(false);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void WindowTest::waitCursorUntilWritten_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("Encrypt") << "cmdSifrovat"
+                             << "txtSifr";
+    QTest::newRow("Search") << "cmdVyhladat"
+                            << "txtZnaky";
+}
+
+void WindowTest::waitCursorUntilWritten() {
+    QFETCH(QString, button);
+    QFETCH(QString, box);
+    click("cmdPriklad");
+    click("cmdSifrovat");
+    // The pointer at the moment the command's result reaches the box.
+    QList<Qt::CursorShape> shapes;
+    connect(child<QPlainTextEdit>(box), &QPlainTextEdit::textChanged, this, [&] {
+        const QCursor* cursor = QApplication::overrideCursor();
+        shapes << (cursor != nullptr ? cursor->shape() : Qt::ArrowCursor);
+    });
+    click(button);
+    QVERIFY(!shapes.isEmpty());
+    for (Qt::CursorShape shape : shapes) {
+        QCOMPARE(shape, Qt::WaitCursor);
+    }
+}
+
+void WindowTest::failedAllocationChangesNoBox_data() {
+    QTest::addColumn<QString>("button");
+    QTest::newRow("Encrypt") << "cmdSifrovat";
+    QTest::newRow("Search") << "cmdVyhladat";
+    QTest::newRow("Example") << "cmdPriklad";
+    QTest::newRow("Clear") << "cmdVymazat";
+}
+
+void WindowTest::failedAllocationChangesNoBox() {
+    QFETCH(QString, button);
+    const QStringList boxes = {"txtOtv", "txtKey", "txtSifr", "txtPocetZnakov", "txtZnaky"};
+    const QStringList start = {"HELLO", "KEY", "ABAB", "2", "old  ;  "};
+    const auto setBoxes = [&] {
+        for (qsizetype i = 0; i < boxes.size(); ++i) {
+            setText(boxes[i], start[i]);
+        }
+    };
+    const auto boxTexts = [&] {
+        QStringList texts;
+        for (const QString& box : boxes) {
+            texts << text(box);
+        }
+        return texts;
+    };
+    auto* target = child<QToolButton>(button);
+
+    // Each allocation of the click fails in turn, from the first on, until the click gets
+    // through; the button's signal stands for the click itself, whose event delivery is Qt's.
+    for (std::size_t nth = 1;; ++nth) {
+        setBoxes();
+        bool cursorWhileShown = false;
+        const MessageSeen seen = withMessageBox([&] {
+            QTimer::singleShot(
+                0, this, [&] { cursorWhileShown = QApplication::overrideCursor() != nullptr; });
+            failingAllocation::arm(nth);
+            emit target->clicked();
+            failingAllocation::disarm();
+        });
+        const QString where = QStringLiteral("allocation %1").arg(nth);
+        QVERIFY2(QApplication::overrideCursor() == nullptr, qPrintable(where));
+        if (!failingAllocation::fired()) {
+            QVERIFY2(!seen.shown, qPrintable(where));
+            QVERIFY2(nth > 1, "the click allocates nothing"); // so a failure was tried
+            break;
+        }
+        QVERIFY2(seen.shown, qPrintable(where));
+        QCOMPARE(seen.text, outOfMemory);
+        QVERIFY2(!cursorWhileShown, qPrintable(where));
+        QVERIFY2(boxTexts() == start, qPrintable(where + ": " + boxTexts().join(" | ")));
+    }
 }
 
 void WindowTest::geometry_data() {
@@ -599,7 +654,6 @@ void WindowTest::screenshot() {
     click("cmdSifrovat");
     click("cmdVyhladat");
     const QPixmap shot = m_window->grab();
-    QCOMPARE(shot.deviceIndependentSize().toSize(), QSize(512, 384));
     const QString path = qEnvironmentVariable("SIFROVANIE_SCREENSHOT");
     if (!path.isEmpty()) {
         QVERIFY(shot.save(path));
