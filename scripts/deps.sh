@@ -6,9 +6,11 @@ set -euo pipefail
 packages=()
 for task in "$@"; do
     case "$task" in
-    build) packages+=(g++ cmake ninja-build qt6-base-dev libxcb1-dev qt6-translations-l10n fonts-dejavu-core) ;;
-    test) packages+=(g++ cmake ninja-build qt6-base-dev libxcb1-dev qt6-translations-l10n fonts-dejavu-core
-                     libgtest-dev clang-format xvfb xauth) ;;
+    # libxkbcommon-dev: Qt's CMake package looks for it and reports it missing otherwise.
+    build) packages+=(g++ cmake ninja-build qt6-base-dev libxcb1-dev libxkbcommon-dev
+                      qt6-translations-l10n fonts-dejavu-core) ;;
+    test) packages+=(g++ cmake ninja-build qt6-base-dev libxcb1-dev libxkbcommon-dev
+                     qt6-translations-l10n fonts-dejavu-core libgtest-dev clang-format xvfb xauth) ;;
     bench) packages+=(libbenchmark-dev) ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
     windows) packages+=(cmake ninja-build googletest g++-mingw-w64-x86-64-posix wine wine64) ;;

@@ -10,8 +10,7 @@ if [[ "$(uname -s)" == Linux && -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]
     exit 1
 fi
 
-# The dev preset configures the tests too, which need GoogleTest.
-scripts/deps.sh build test
-cmake --preset dev >/dev/null
-cmake --build --preset dev --target sifrovanie -j 2
-exec build/dev/app/sifrovanie
+scripts/deps.sh build
+cmake --preset app >/dev/null
+cmake --build --preset app -j 2
+exec build/app/app/sifrovanie
