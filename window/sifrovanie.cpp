@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <exception>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 // Geometry in logical pixels, the twips of the original form divided by 15.
@@ -52,12 +54,8 @@ Sifrovanie::Sifrovanie(QWidget* parent)
     addButtons();
 
     const WindowFields initial;
-    std::vector<BoxWrite> writes;
     for (Field field : allFields) {
-        addWrite(writes, field, {}, initial[field]);
-    }
-    for (const BoxWrite& change : writes) {
-        write(change);
+        write(replacement(field, initial[field]));
     }
 
     box(Field::txtOtv)->setFocus();
@@ -202,20 +200,24 @@ WindowFields Sifrovanie::fields() const {
     return fields;
 }
 
-void Sifrovanie::addWrite(std::vector<BoxWrite>& writes, Field field, const std::u32string& before,
-                          const std::u32string& after) {
+bool Sifrovanie::isMultiLine(Field field) const {
+    return qobject_cast<const TextBox*>(box(field)) != nullptr;
+}
+
+Sifrovanie::BoxWrite Sifrovanie::replacement(Field field, std::u32string_view text) const {
+    return {field, false, isMultiLine(field) ? toBoxText(text) : toLineText(text)};
+}
+
+std::optional<Sifrovanie::BoxWrite> Sifrovanie::change(Field field, const std::u32string& before,
+                                                       const std::u32string& after) const {
     if (after == before) {
-        return;
+        return std::nullopt;
     }
-    if (field == Field::txtKey || field == Field::txtPocetZnakov) {
-        writes.push_back({field, false, toLineText(after)});
-    } else if (after.starts_with(before)) {
+    if (isMultiLine(field) && after.starts_with(before)) {
         // Encrypt and Search append: only the new tail is inserted, the rest is left as it is.
-        writes.push_back(
-            {field, true, toBoxText(std::u32string_view(after).substr(before.size()))});
-    } else {
-        writes.push_back({field, false, toBoxText(after)});
+        return BoxWrite{field, true, toBoxText(std::u32string_view(after).substr(before.size()))};
     }
+    return replacement(field, after);
 }
 
 void Sifrovanie::write(const BoxWrite& change) {
@@ -242,7 +244,9 @@ void Sifrovanie::run(Command command) {
         // Every text is converted before the first box changes.
         writes.reserve(allFields.size());
         for (Field field : allFields) {
-            addWrite(writes, field, before[field], after[field]);
+            if (std::optional<BoxWrite> write = change(field, before[field], after[field])) {
+                writes.push_back(std::move(*write));
+            }
         }
         for (const BoxWrite& change : writes) {
             ++started;
@@ -253,10 +257,7 @@ void Sifrovanie::run(Command command) {
         // huge text. The boxes written so far get their old texts back, and the user is told.
         try {
             for (std::size_t i = 0; i < started; ++i) {
-                const Field field = writes[i].field;
-                std::vector<BoxWrite> undo;
-                addWrite(undo, field, {}, before[field]);
-                write(undo.empty() ? BoxWrite{field, false, {}} : undo.front());
+                write(replacement(writes[i].field, before[writes[i].field]));
             }
             m_services.showError(messages::outOfMemory);
         } catch (const std::exception&) {

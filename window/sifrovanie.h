@@ -8,8 +8,9 @@
 #include <QWidget>
 
 #include <array>
+#include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
 
 class QToolButton;
 
@@ -41,8 +42,10 @@ private:
 
     WindowFields fields() const;
     std::u32string fieldText(Field field) const;
-    static void addWrite(std::vector<BoxWrite>& writes, Field field, const std::u32string& before,
-                         const std::u32string& after);
+    bool isMultiLine(Field field) const;
+    BoxWrite replacement(Field field, std::u32string_view text) const;
+    std::optional<BoxWrite> change(Field field, const std::u32string& before,
+                                   const std::u32string& after) const;
     void write(const BoxWrite& change);
     void run(Command command);
 
