@@ -4,6 +4,7 @@
 #include "repeats.h"
 
 #include <exception>
+#include <initializer_list>
 #include <utility>
 
 const std::u32string& WindowFields::operator[](Field field) const {
@@ -120,6 +121,30 @@ void runClear(WindowFields& fields, WindowServices& services) {
 
 void runClose(WindowFields&, WindowServices& services) {
     services.closeWindow();
+}
+
+FieldsUsed fieldsUsed(Command command) {
+    const auto set = [](std::initializer_list<Field> fields) {
+        FieldSet out{};
+        for (Field field : fields) {
+            out[fieldIndex(field)] = true;
+        }
+        return out;
+    };
+    switch (command) {
+    case Command::Encrypt:
+        return {set({Field::txtOtv, Field::txtKey, Field::txtSifr}), set({Field::txtSifr})};
+    case Command::Search:
+        return {set({Field::txtPocetZnakov, Field::txtSifr, Field::txtZnaky}),
+                set({Field::txtZnaky})};
+    case Command::Example:
+        return {{}, set({Field::txtOtv, Field::txtKey, Field::txtPocetZnakov})};
+    case Command::Clear:
+        return {{}, set({Field::txtOtv, Field::txtKey, Field::txtSifr, Field::txtZnaky})};
+    case Command::Close:
+        break;
+    }
+    return {};
 }
 
 void runCommand(Command command, WindowFields& fields, WindowServices& services) {

@@ -105,6 +105,18 @@ void runClose(WindowFields& fields, WindowServices& services);
 
 enum class Command { Encrypt, Search, Example, Clear, Close };
 
+// A set of fields, indexed by Field.
+using FieldSet = std::array<bool, allFields.size()>;
+
+// The fields a command reads, and the ones it may change. A window need read no other box
+// before the command and write back no other after it: Clear and Example read nothing, which
+// keeps them instant on boxes of millions of characters.
+struct FieldsUsed {
+    FieldSet reads{};
+    FieldSet writes{};
+};
+FieldsUsed fieldsUsed(Command command);
+
 // Runs one button's command. A failure the command cannot handle itself (out of memory on a
 // huge text) is reported as an error; the fields are then as they were before the command.
 void runCommand(Command command, WindowFields& fields, WindowServices& services);

@@ -266,6 +266,52 @@ TEST_F(Commands, RunCommandRoutesEachButton) {
               (Calls{"wait on", "wait off", "wait on", "wait off", "focus: txtOtv", "close"}));
 }
 
+// What a command neither reads nor writes is what a window may leave unread: over every mix of
+// texts, the unread fields may hold anything without changing what the command does, and the
+// fields it does not write keep their texts.
+TEST(FieldsUsed, CoverWhatEachCommandReadsAndWrites) {
+    const std::u32string_view otvs[] = {U"", U"HELLO world", U"\r\n"};
+    const std::u32string_view keys[] = {U"", U"KEY", U"k1"};
+    const std::u32string_view sifrs[] = {U"", U"ABAB", U"XYZXYZ"};
+    const std::u32string_view lengths[] = {U"", U"2", U"x"};
+    const std::u32string_view znakys[] = {U"", U"old  ;  "};
+    for (Command command :
+         {Command::Encrypt, Command::Search, Command::Example, Command::Clear, Command::Close}) {
+        const FieldsUsed used = fieldsUsed(command);
+        for (auto otv : otvs)
+            for (auto key : keys)
+                for (auto sifr : sifrs)
+                    for (auto length : lengths)
+                        for (auto znaky : znakys) {
+                            WindowFields all{std::u32string(otv), std::u32string(key),
+                                             std::u32string(sifr), std::u32string(length),
+                                             std::u32string(znaky)};
+                            WindowFields readOnly = all;
+                            for (Field field : allFields) {
+                                if (!used.reads[fieldIndex(field)]) {
+                                    readOnly[field] = U"not read";
+                                }
+                            }
+                            const WindowFields allBefore = all;
+                            const WindowFields readOnlyBefore = readOnly;
+                            FakeServices allServices;
+                            FakeServices readOnlyServices;
+                            runCommand(command, all, allServices);
+                            runCommand(command, readOnly, readOnlyServices);
+                            EXPECT_EQ(allServices.calls, readOnlyServices.calls);
+                            for (Field field : allFields) {
+                                SCOPED_TRACE(std::string(fieldName(field)));
+                                if (used.writes[fieldIndex(field)]) {
+                                    EXPECT_EQ(all[field], readOnly[field]);
+                                } else {
+                                    EXPECT_EQ(all[field], allBefore[field]);
+                                    EXPECT_EQ(readOnly[field], readOnlyBefore[field]);
+                                }
+                            }
+                        }
+    }
+}
+
 // --- Failures the commands cannot handle themselves
 
 TEST(WaitCursor, IsSwitchedOffWhenACommandThrows) {
