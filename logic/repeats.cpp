@@ -1,6 +1,7 @@
 #include "repeats.h"
 
 #include "mod_prime.h"
+#include "repeats_detail.h"
 
 #include <algorithm>
 #include <bit>
@@ -44,7 +45,7 @@ static_assert(kGoldenRatio64 * kInverseGoldenRatio64 == 1);
 
 // Slots of one grouping table: 16 bytes each, 512 KB in all, which stay in a core's cache beside
 // what streams past them.
-constexpr std::size_t kSlotsPerTable = 32768;
+constexpr std::size_t kCachedSlots = 32768;
 
 struct Alphabet {
     std::size_t bits = 1; // width of the widest code: every character fits into this many bits
@@ -135,12 +136,12 @@ std::size_t capacityFor(std::size_t distinct) {
 // Top bits of the scrambled key that choose the partition. None where the bound alone keeps one
 // table small enough; else enough that a partition averages at most half a table of distinct
 // windows, so that a partition with more than its share rarely has to grow its table.
-int partitionBitsFor(std::size_t distinct) {
-    if (capacityFor(distinct) <= kSlotsPerTable) {
+int partitionBitsFor(std::size_t distinct, std::size_t slotsPerTable) {
+    if (capacityFor(distinct) <= slotsPerTable) {
         return 0;
     }
     int bits = 1;
-    while ((distinct >> bits) > kSlotsPerTable / 2) {
+    while ((distinct >> bits) > slotsPerTable / 2) {
         ++bits;
     }
     return bits;
@@ -149,7 +150,8 @@ int partitionBitsFor(std::size_t distinct) {
 // The search for one text and window length; Index is wide enough for every position.
 template <typename Index> class RepeatSearch {
 public:
-    RepeatSearch(std::u32string_view text, std::size_t n) : m_text(text), m_n(n) {}
+    RepeatSearch(std::u32string_view text, std::size_t n, std::size_t slotsPerTable)
+        : m_text(text), m_n(n), m_slotsPerTable(slotsPerTable) {}
 
     RepeatTable run() && {
         const Alphabet alphabet = surveyAlphabet(m_text);
@@ -157,7 +159,7 @@ public:
         const std::size_t distinct = distinctWindowBound(alphabet, m_n, windows);
         m_bits = alphabet.bits;
         m_packed = m_n * alphabet.bits <= 64;
-        const int partitionBits = partitionBitsFor(distinct);
+        const int partitionBits = partitionBitsFor(distinct, m_slotsPerTable);
         if (partitionBits == 0) {
             // One table for the whole text, keyed by whole keys: packed windows need no look
             // at the text, and entries come out in the order of their first occurrence.
@@ -238,7 +240,7 @@ private:
         for (std::size_t p = 0; p < partitions; ++p) {
             const Element* const part = elements.get() + start[p];
             const std::size_t count = start[p + 1] - start[p];
-            startTable(std::min({count, distinct, kSlotsPerTable / 2}));
+            startTable(std::min({count, distinct, m_slotsPerTable / 2}));
             for (std::size_t k = 0; k < count; ++k) {
                 if (k + lookahead < count) {
                     prefetch(&m_slots[home(keyOf(part[k + lookahead]))]);
@@ -358,6 +360,7 @@ private:
 
     std::u32string_view m_text;
     std::size_t m_n;
+    std::size_t m_slotsPerTable;
     std::size_t m_bits = 1;
     bool m_packed = false;  // keys are the windows themselves
     bool m_confirm = false; // equal keys need a look at the text
@@ -372,15 +375,20 @@ private:
 
 } // namespace
 
-RepeatTable findRepeats(std::u32string_view text, std::size_t n) {
+RepeatTable repeatsDetail::findRepeats(std::u32string_view text, std::size_t n,
+                                       std::size_t slotsPerTable) {
     if (n == 0 || n > text.size()) {
         return {};
     }
     // 32-bit positions halve the partitions' memory; texts of 4 G characters and more need 64.
     if (text.size() < std::numeric_limits<std::uint32_t>::max()) {
-        return RepeatSearch<std::uint32_t>(text, n).run();
+        return RepeatSearch<std::uint32_t>(text, n, slotsPerTable).run();
     }
-    return RepeatSearch<std::uint64_t>(text, n).run();
+    return RepeatSearch<std::uint64_t>(text, n, slotsPerTable).run();
+}
+
+RepeatTable findRepeats(std::u32string_view text, std::size_t n) {
+    return repeatsDetail::findRepeats(text, n, kCachedSlots);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "fake_services.h"
 #include "reference.h"
 #include "repeats.h"
+#include "repeats_detail.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +88,8 @@ TEST(FindRepeats, NoLimitOnPositionsOrEntries) {
 }
 
 // Random texts over small alphabets, so that repeats are frequent, compared with the pairwise
-// search for every n from 1 to past the text's length.
+// search for every n from 1 to past the text's length; also with tables of 16 slots, in which
+// these texts are partitioned as long ones are, and tables fill up and grow.
 TEST(FindRepeats, AgreesWithPairwiseSearchOnRandomTexts) {
     const std::u32string alphabets[] = {
         U"AB", U"ABC", U"AaBb", U"\r\nA", U"šč\U0001F600 ", U"ABCDEFGHIJKLMNOPQRSTUVWXYZ",
@@ -103,8 +105,10 @@ TEST(FindRepeats, AgreesWithPairwiseSearchOnRandomTexts) {
                                                                                1)(random)];
         }
         for (std::size_t n = 0; n <= length + 1; ++n) {
-            ASSERT_EQ(findRepeats(text, n), referenceRepeats(text, n))
-                << "text " << utf8(text) << ", n " << n;
+            const RepeatTable expected = referenceRepeats(text, n);
+            ASSERT_EQ(findRepeats(text, n), expected) << "text " << utf8(text) << ", n " << n;
+            ASSERT_EQ(repeatsDetail::findRepeats(text, n, 16), expected)
+                << "small tables, text " << utf8(text) << ", n " << n;
         }
     }
 }
@@ -191,8 +195,12 @@ TEST(FindRepeats, AgreesWithMapOnLongTexts) {
     for (const LongCase& c : cases) {
         const RepeatTable expected = mapRepeats(c.text, c.n);
         ASSERT_GT(expected.size(), 1u) << "n " << c.n; // something to find in several places
+        const std::string text = c.text == capitals ? "capitals" : "wide characters";
         ASSERT_EQ(firstDifference(findRepeats(c.text, c.n), expected), "")
-            << "text of " << (c.text == capitals ? "capitals" : "wide characters") << ", n " << c.n;
+            << "text of " << text << ", n " << c.n;
+        // Thousands of partitions, some of which outgrow their first table.
+        ASSERT_EQ(firstDifference(repeatsDetail::findRepeats(c.text, c.n, 16), expected), "")
+            << "small tables, text of " << text << ", n " << c.n;
     }
 }
 
