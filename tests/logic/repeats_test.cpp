@@ -132,22 +132,30 @@ RepeatTable mapRepeats(std::u32string_view text, std::size_t n) {
     return table;
 }
 
-// Where two long tables first differ, readably; empty where they are equal.
+// Where two long tables first differ, readably; empty where they are equal. Built with appends:
+// GCC 12 warns falsely of overlapping copies in chains of string additions.
 std::string firstDifference(const RepeatTable& got, const RepeatTable& expected) {
-    const auto describe = [](const RepeatTable& table, std::size_t e) {
+    const auto describe = [](std::string& out, const RepeatTable& table, std::size_t e) {
         if (e >= table.size()) {
-            return std::string("no entry");
+            out += "no entry";
+            return;
         }
-        std::string text = "\"" + utf8(table[e].sequence) + "\" at";
+        out += '"';
+        out += utf8(table[e].sequence);
+        out += "\" at";
         for (std::size_t p : table[e].positions) {
-            text += " " + std::to_string(p);
+            out += ' ';
+            out += std::to_string(p);
         }
-        return text;
     };
     for (std::size_t e = 0; e < std::max(got.size(), expected.size()); ++e) {
         if (e >= got.size() || e >= expected.size() || got[e] != expected[e]) {
-            return "entry " + std::to_string(e) + ": got " + describe(got, e) + ", expected " +
-                   describe(expected, e);
+            std::string difference = "entry " + std::to_string(e);
+            difference += ": got ";
+            describe(difference, got, e);
+            difference += ", expected ";
+            describe(difference, expected, e);
+            return difference;
         }
     }
     return "";
