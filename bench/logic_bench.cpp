@@ -153,7 +153,7 @@ BENCHMARK(findRepeatsFast)
     ->ArgsProduct({{2'000, 8'000, 32'766}, {3}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(findRepeatsFast)
-    ->ArgsProduct({{100'000, 1'000'000, 10'000'000}, {1, 3, 8, 20}})
+    ->ArgsProduct({{100'000, 1'000'000, 10'000'000}, {1, 3, 8, 20, 99}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(sortYardstick)
     ->Arg(2'000)

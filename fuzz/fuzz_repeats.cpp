@@ -1,10 +1,12 @@
 // findRepeats and formatRepeats on arbitrary texts and lengths. Short texts are compared with the
 // pairwise reference search; every text is checked against what a report must be: each entry a
-// sequence found at all of its positions and nowhere else, entries in order of first occurrence.
+// sequence found at all of its positions and nowhere else, entries in order of first occurrence;
+// and the search with small tables must give the same table.
 
 #include "fuzz_support.h"
 #include "reference.h"
 #include "repeats.h"
+#include "repeats_detail.h"
 
 #include <array>
 #include <cstddef>
@@ -144,6 +146,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const RepeatTable table = findRepeats(text, n);
     checkTable(text, n, table);
+    // Tables of 16 slots take the ways of long texts on short ones: partitions, tables that grow.
+    if (repeatsDetail::findRepeats(text, n, 16) != table) {
+        fail("findRepeats with small tables differs: " + context(text, n));
+    }
     const std::u32string report = formatRepeats(table);
     if (report != plainReport(table)) {
         fail("formatRepeats differs from the plain report: " + context(text, n) + "\n  got " +

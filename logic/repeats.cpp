@@ -1,87 +1,123 @@
 #include "repeats.h"
 
 #include "mod_prime.h"
+#include "repeats_detail.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <numeric>
+#include <utility>
 
-// Each window of n characters gets a 64-bit key, rolled from one position to the next: the
-// window itself where it fits, else a polynomial hash modulo the prime 2^61 - 1. An
-// open-addressing table maps the keys to groups of equal windows. Hashed windows are confirmed
-// equal character by character before they join a group, so a hash collision can cost time
-// but never change the report. Groups are numbered in the order of their first occurrence,
-// which is the order of the report.
+// Each window of n characters gets a 64-bit key: the window itself where n characters fit into
+// 64 bits, else a rolling polynomial hash modulo the prime 2^61 - 1. Windows with equal keys
+// are grouped in an open-addressing table small enough to stay in a core's cache. Where the
+// windows could have more distinct keys than such a table holds, they are first partitioned by
+// the top bits of their scrambled key, each partition keeping its positions ascending, and the
+// partitions are grouped one after another: one table for all windows would be probed at random
+// in main memory, which costs several times a sequential pass and suffers most when another
+// process uses the memory bus. Keys are computed again rather than kept, and no array per
+// window is allocated beyond the partitions: fresh memory is slow to fault in.
+//
+// Each table is filled in two passes over the same windows in text order: the first counts the
+// windows of every group, the second (only where something repeats) lists the positions of the
+// groups that occur more than once, creating an entry at a group's first window. All windows of
+// a group fall into one partition, so positions come out ascending and entries in the order of
+// their first occurrence within a partition; entries of several partitions are put into that
+// order at the end. Equal keys are confirmed against the text wherever they do not determine
+// the window (hashed windows, and partitioned ones, which keep 32 bits of the key), so a
+// collision can cost time but never change the report.
 
 namespace {
 
 constexpr std::uint64_t kBase = 0x1d8e4e27c47d124fULL % modPrime::prime;
 
-// A number for every window of n characters, one pass over the text. Where n characters fit
-// into 64 bits side by side (short windows over a small range of codes, as in a ciphertext),
-// the number is the window itself and equal numbers mean equal windows. Otherwise it is the
-// polynomial hash, and equal numbers still have to be confirmed against the text.
-struct WindowKeys {
-    std::vector<std::uint64_t> keys;
-    bool exact = false;
-    std::size_t mostDistinct = 0; // no more distinct windows than this can exist
+// 2^64 divided by the golden ratio, made odd: multiplying by it is a bijection that carries
+// every bit of a key into the top bits, which choose the partition and the slot. Packed windows
+// of a few letters differ only in their low bits.
+constexpr std::uint64_t kGoldenRatio64 = 0x9e3779b97f4a7c15ULL;
+// Its inverse modulo 2^64, to recover a packed key from its scrambled form.
+constexpr std::uint64_t kInverseGoldenRatio64 = 0xf1de83e19937733dULL;
+static_assert(kGoldenRatio64 * kInverseGoldenRatio64 == 1);
+
+// Slots of one grouping table: 16 bytes each, 512 KB in all, which stay in a core's cache beside
+// what streams past them.
+constexpr std::size_t kCachedSlots = 32768;
+
+struct Alphabet {
+    std::size_t bits = 1; // width of the widest code: every character fits into this many bits
+    std::size_t size = 0; // distinct characters, counted below U+10000 only
+    bool bounded = true;  // false once a character above U+FFFF is seen
 };
 
-WindowKeys windowKeys(std::u32string_view text, std::size_t n) {
-    const std::size_t windows = text.size() - n + 1;
-    WindowKeys result;
-    result.keys.resize(windows);
+// Distinct characters are counted in the 16-bit range only, which keeps the count cheap for
+// short texts; a text with others gets no bound from its alphabet.
+Alphabet surveyAlphabet(std::u32string_view text) {
+    Alphabet alphabet;
     std::uint32_t widest = 1;
-    // Distinct characters are counted in the 16-bit range only, which keeps the count cheap
-    // for short texts; a text with others gets no bound from its alphabet.
     std::vector<bool> seen(0x10000);
-    std::size_t alphabet = 0;
-    bool unbounded = false;
     for (char32_t c : text) {
         widest |= static_cast<std::uint32_t>(c);
         if (c >= seen.size()) {
-            unbounded = true;
+            alphabet.bounded = false;
         } else if (!seen[c]) {
             seen[c] = true;
-            ++alphabet;
+            ++alphabet.size;
         }
     }
-    result.mostDistinct = unbounded ? windows : 1;
-    for (std::size_t k = 0; k < n && result.mostDistinct < windows; ++k) {
-        result.mostDistinct =
-            result.mostDistinct > windows / alphabet ? windows : result.mostDistinct * alphabet;
+    alphabet.bits = static_cast<std::size_t>(std::bit_width(widest));
+    return alphabet;
+}
+
+// No more distinct windows of n characters than this can be among `windows` of them.
+std::size_t distinctWindowBound(const Alphabet& alphabet, std::size_t n, std::size_t windows) {
+    if (!alphabet.bounded) {
+        return windows;
     }
-    result.mostDistinct = std::min(result.mostDistinct, windows);
-    const auto bits = static_cast<std::size_t>(std::bit_width(widest));
-    if (n * bits <= 64) {
-        result.exact = true;
-        const std::uint64_t mask =
-            n * bits == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (n * bits)) - 1;
-        std::uint64_t key = 0;
-        for (std::size_t k = 0; k + 1 < n; ++k) {
-            key = (key << bits) | text[k];
-        }
-        for (std::size_t i = 0; i < windows; ++i) {
-            key = ((key << bits) | text[i + n - 1]) & mask;
-            result.keys[i] = key;
-        }
-        return result;
+    std::size_t bound = 1;
+    for (std::size_t k = 0; k < n && bound < windows; ++k) {
+        bound = bound > windows / alphabet.size ? windows : bound * alphabet.size;
     }
-    const std::uint64_t leading =
-        modPrime::pow(kBase, n - 1); // weight of a window's first character
+    return std::min(bound, windows);
+}
+
+// Calls visit(i, key) for every window of n characters of `bits` each, with the window packed
+// into one number: short windows over a small range of codes, as in a ciphertext. Equal numbers
+// are equal windows.
+template <typename Visit>
+void forEachPackedKey(std::u32string_view text, std::size_t n, std::size_t bits, Visit&& visit) {
+    const std::size_t windows = text.size() - n + 1;
+    const std::uint64_t mask =
+        n * bits == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (n * bits)) - 1;
+    std::uint64_t key = 0;
+    for (std::size_t k = 0; k + 1 < n; ++k) {
+        key = (key << bits) | text[k];
+    }
+    for (std::size_t i = 0; i < windows; ++i) {
+        key = ((key << bits) | text[i + n - 1]) & mask;
+        visit(i, key);
+    }
+}
+
+// Calls visit(i, key) for every window of n characters with its polynomial hash, rolled from
+// one position to the next. Equal hashes still have to be confirmed against the text.
+template <typename Visit>
+void forEachHashedKey(std::u32string_view text, std::size_t n, Visit&& visit) {
+    const std::size_t windows = text.size() - n + 1;
+    const std::uint64_t leading = modPrime::pow(kBase, n - 1); // weight of a window's first
     std::uint64_t h = 0;
     for (std::size_t k = 0; k < n; ++k) {
         h = modPrime::add(modPrime::mul(h, kBase), text[k] + std::uint64_t{1});
     }
-    result.keys[0] = h;
+    visit(std::size_t{0}, h);
     for (std::size_t i = 1; i < windows; ++i) {
         h = modPrime::sub(h, modPrime::mul(text[i - 1] + std::uint64_t{1}, leading));
         h = modPrime::add(modPrime::mul(h, kBase), text[i + n - 1] + std::uint64_t{1});
-        result.keys[i] = h;
+        visit(i, h);
     }
-    return result;
 }
 
 inline void prefetch(const void* address) {
@@ -92,135 +128,267 @@ inline void prefetch(const void* address) {
 #endif
 }
 
-// Groups the windows of n characters: every position gets the number of the group of equal
-// windows it belongs to, groups numbered in the order of their first occurrence.
-template <typename Index> class WindowGroups {
-public:
-    WindowGroups(std::u32string_view text, std::size_t n) : m_text(text), m_n(n) {
-        WindowKeys keys = windowKeys(text, n);
-        m_keys.swap(keys.keys);
-        m_exact = keys.exact;
-        const std::size_t windows = m_keys.size();
-        // Sized for as many distinct windows as the text's alphabet allows, at most two-thirds
-        // full, so it never grows: large for long windows, yet small enough to stay in the
-        // cache for short windows over a small alphabet, as in a ciphertext.
-        const std::size_t capacity =
-            std::bit_ceil(std::max<std::size_t>(16, keys.mostDistinct + keys.mostDistinct / 2 + 1));
-        m_slots.assign(capacity, Slot{0, 0});
-        m_mask = capacity - 1;
-        m_shift = 64 - std::countr_zero(capacity);
-        m_first.reserve(keys.mostDistinct);
-        m_key.reserve(keys.mostDistinct);
-        m_count.reserve(keys.mostDistinct);
-        m_groupOf.resize(windows);
+// A table at most two-thirds full for this many distinct windows.
+std::size_t capacityFor(std::size_t distinct) {
+    return std::bit_ceil(std::max<std::size_t>(16, distinct + distinct / 2 + 1));
+}
 
-        constexpr std::size_t lookahead = 16; // hides the cache miss of each slot
-        for (std::size_t i = 0; i < windows; ++i) {
-            if (i + lookahead < windows) {
-                prefetch(&m_slots[home(m_keys[i + lookahead])]);
-            }
-            m_groupOf[i] = groupOf(static_cast<Index>(i));
-        }
-        std::vector<Slot>().swap(m_slots); // the largest part; not needed for the table
-        std::vector<std::uint64_t>().swap(m_keys);
-        std::vector<std::uint64_t>().swap(m_key);
+// Top bits of the scrambled key that choose the partition. None where the bound alone keeps one
+// table small enough; else enough that a partition averages at most half a table of distinct
+// windows, so that a partition with more than its share rarely has to grow its table.
+int partitionBitsFor(std::size_t distinct, std::size_t slotsPerTable) {
+    if (capacityFor(distinct) <= slotsPerTable) {
+        return 0;
     }
+    int bits = 1;
+    while ((distinct >> bits) > slotsPerTable / 2) {
+        ++bits;
+    }
+    return bits;
+}
 
-    RepeatTable table() const {
-        // Entries for the groups that occur more than once, then every position scattered into
-        // its entry in ascending order: one pass over the positions, no chains to walk.
-        constexpr Index none = std::numeric_limits<Index>::max();
-        std::vector<Index> entryOf(m_first.size(), none);
-        std::size_t entries = 0;
-        for (std::size_t g = 0; g < m_first.size(); ++g) {
-            if (m_count[g] > 1) {
-                entryOf[g] = static_cast<Index>(entries++);
+// The search for one text and window length; Index is wide enough for every position.
+template <typename Index> class RepeatSearch {
+public:
+    RepeatSearch(std::u32string_view text, std::size_t n, std::size_t slotsPerTable)
+        : m_text(text), m_n(n), m_slotsPerTable(slotsPerTable) {}
+
+    RepeatTable run() && {
+        const Alphabet alphabet = surveyAlphabet(m_text);
+        const std::size_t windows = m_text.size() - m_n + 1;
+        const std::size_t distinct = distinctWindowBound(alphabet, m_n, windows);
+        m_bits = alphabet.bits;
+        m_packed = m_n * alphabet.bits <= 64;
+        const int partitionBits = partitionBitsFor(distinct, m_slotsPerTable);
+        if (partitionBits == 0) {
+            // One table for the whole text, keyed by whole keys: packed windows need no look
+            // at the text, and entries come out in the order of their first occurrence.
+            m_confirm = !m_packed;
+            startTable(distinct);
+            forEachKey([this](std::size_t i, std::uint64_t key) {
+                countWindow(key, static_cast<Index>(i));
+            });
+            if (m_repeated > 0) {
+                m_table.reserve(m_repeated);
+                forEachKey([this](std::size_t i, std::uint64_t key) {
+                    listWindow(key, static_cast<Index>(i));
+                });
             }
+            return std::move(m_table);
         }
-        RepeatTable table(entries);
-        for (std::size_t g = 0; g < m_first.size(); ++g) {
-            if (entryOf[g] != none) {
-                RepeatEntry& entry = table[entryOf[g]];
-                entry.sequence.assign(m_text.data() + m_first[g], m_n);
-                entry.positions.reserve(m_count[g]);
-            }
-        }
-        for (std::size_t i = 0; i < m_groupOf.size(); ++i) {
-            const Index e = entryOf[m_groupOf[i]];
-            if (e != none) {
-                table[e].positions.push_back(i + 1);
-            }
-        }
-        return table;
+        groupPartitions(partitionBits, windows, distinct);
+        putEntriesInOrder();
+        return std::move(m_table);
     }
 
 private:
-    struct Slot {
-        Index group;       // 1-based; 0 marks an empty slot
-        std::uint32_t tag; // part of the key, to pass over most other groups without a look
+    struct Group {
+        std::uint64_t key = 0; // scrambled; for a partition's part of a key, in the top half
+        Index first = 0;       // position of its first window
+        // Windows counted so far, 0 marking an empty slot. When the second pass reaches the
+        // first window of a group of several, 2 + the index of the group's entry.
+        Index count = 0;
     };
 
-    std::size_t home(std::uint64_t key) const {
-        return static_cast<std::size_t>((key * 0x9e3779b97f4a7c15ULL) >> m_shift);
-    }
+    // One window of a partition: its packed key where that fits into 32 bits and so keeps the
+    // window exact, else the 32 bits of its scrambled key below the partition's.
+    struct Element {
+        std::uint32_t key;
+        Index position;
+    };
 
-    static std::uint32_t tagOf(std::uint64_t key) {
-        return static_cast<std::uint32_t>(key ^ (key >> 32));
-    }
-
-    bool sameWindow(Index g, Index position, std::uint64_t key) const {
-        if (m_key[g] != key) {
-            return false;
+    template <typename Visit> void forEachKey(Visit&& visit) const {
+        const auto scrambled = [&visit](std::size_t i, std::uint64_t key) {
+            visit(i, key * kGoldenRatio64);
+        };
+        if (m_packed) {
+            forEachPackedKey(m_text, m_n, m_bits, scrambled);
+        } else {
+            forEachHashedKey(m_text, m_n, scrambled);
         }
-        const Index a = m_first[g];
-        return m_exact || std::memcmp(m_text.data() + a, m_text.data() + position,
-                                      m_n * sizeof(char32_t)) == 0;
     }
 
-    Index groupOf(Index position) {
-        const std::uint64_t key = m_keys[position];
-        const std::uint32_t tag = tagOf(key);
-        for (std::size_t s = home(key);; s = (s + 1) & m_mask) {
-            Slot& slot = m_slots[s];
-            if (slot.group == 0) {
-                m_first.push_back(position);
-                m_key.push_back(key);
-                m_count.push_back(1);
-                slot = Slot{static_cast<Index>(m_first.size()), tag};
-                return slot.group - 1;
+    void groupPartitions(int partitionBits, std::size_t windows, std::size_t distinct) {
+        const bool exact = m_packed && m_n * m_bits <= 32;
+        m_confirm = !exact;
+        m_skipBits = exact ? partitionBits : 0;
+        const auto elementKey = [exact, partitionBits](std::uint64_t scrambled) {
+            return static_cast<std::uint32_t>(exact ? scrambled * kInverseGoldenRatio64
+                                                    : (scrambled << partitionBits) >> 32);
+        };
+        const auto keyOf = [exact](const Element& element) {
+            return exact ? element.key * kGoldenRatio64 : std::uint64_t{element.key} << 32;
+        };
+
+        // Two passes: count the windows of each partition, then place each window after the
+        // earlier ones of its partition, so that positions stay ascending in each.
+        const std::size_t partitions = std::size_t{1} << partitionBits;
+        const int shift = 64 - partitionBits;
+        std::vector<std::size_t> start(partitions + 1, 0);
+        forEachKey(
+            [&start, shift](std::size_t, std::uint64_t key) { ++start[(key >> shift) + 1]; });
+        std::partial_sum(start.begin(), start.end(), start.begin());
+        auto elements = std::make_unique_for_overwrite<Element[]>(windows);
+        {
+            std::vector<std::size_t> next(start.begin(), start.end() - 1);
+            forEachKey([&](std::size_t i, std::uint64_t key) {
+                elements[next[key >> shift]++] = Element{elementKey(key), static_cast<Index>(i)};
+            });
+        }
+
+        constexpr std::size_t lookahead = 8; // hides the latency of each slot
+        for (std::size_t p = 0; p < partitions; ++p) {
+            const Element* const part = elements.get() + start[p];
+            const std::size_t count = start[p + 1] - start[p];
+            startTable(std::min({count, distinct, m_slotsPerTable / 2}));
+            for (std::size_t k = 0; k < count; ++k) {
+                if (k + lookahead < count) {
+                    prefetch(&m_slots[home(keyOf(part[k + lookahead]))]);
+                }
+                countWindow(keyOf(part[k]), part[k].position);
             }
-            const Index g = slot.group - 1;
-            if (slot.tag == tag && sameWindow(g, position, key)) {
-                ++m_count[g];
+            if (m_repeated > 0) {
+                for (std::size_t k = 0; k < count; ++k) {
+                    listWindow(keyOf(part[k]), part[k].position);
+                }
+            }
+        }
+    }
+
+    // Entries of each partition are in order; the partitions interleave.
+    void putEntriesInOrder() {
+        std::vector<std::pair<std::size_t, std::size_t>> order; // first position, entry
+        order.reserve(m_table.size());
+        for (std::size_t e = 0; e < m_table.size(); ++e) {
+            order.emplace_back(m_table[e].positions.front(), e);
+        }
+        if (std::is_sorted(order.begin(), order.end())) {
+            return;
+        }
+        std::sort(order.begin(), order.end());
+        RepeatTable sorted;
+        sorted.reserve(m_table.size());
+        for (const auto& [first, e] : order) {
+            sorted.push_back(std::move(m_table[e]));
+        }
+        m_table = std::move(sorted);
+    }
+
+    // An empty table for this many distinct windows; it grows if there are more.
+    void startTable(std::size_t distinct) {
+        setCapacity(capacityFor(distinct));
+        m_repeated = 0;
+    }
+
+    void setCapacity(std::size_t capacity) {
+        if (m_slots.size() < capacity) {
+            m_slots.resize(capacity);
+        }
+        std::fill(m_slots.begin(), m_slots.begin() + static_cast<std::ptrdiff_t>(capacity),
+                  Group{});
+        m_capacity = capacity;
+        m_shift = 64 - std::countr_zero(capacity);
+        m_groups = 0;
+    }
+
+    void grow() {
+        const std::vector<Group> old(m_slots.begin(),
+                                     m_slots.begin() + static_cast<std::ptrdiff_t>(m_capacity));
+        setCapacity(2 * m_capacity);
+        for (const Group& g : old) {
+            if (g.count != 0) {
+                std::size_t s = home(g.key);
+                while (m_slots[s].count != 0) {
+                    s = (s + 1) & (m_capacity - 1);
+                }
+                m_slots[s] = g;
+                ++m_groups;
+            }
+        }
+    }
+
+    std::size_t home(std::uint64_t key) const {
+        return static_cast<std::size_t>((key << m_skipBits) >> m_shift);
+    }
+
+    bool sameWindow(Index a, Index b) const {
+        return std::memcmp(m_text.data() + a, m_text.data() + b, m_n * sizeof(char32_t)) == 0;
+    }
+
+    // The group of the window at `position`: found, or a new empty one.
+    Group& groupOf(std::uint64_t key, Index position) {
+        for (std::size_t s = home(key);; s = (s + 1) & (m_capacity - 1)) {
+            Group& g = m_slots[s];
+            if (g.count == 0) {
+                g.key = key;
+                g.first = position;
+                ++m_groups;
+                return g;
+            }
+            if (g.key == key &&
+                (g.first == position || !m_confirm || sameWindow(g.first, position))) {
                 return g;
             }
         }
     }
 
+    // First pass over a table's windows, in text order.
+    void countWindow(std::uint64_t key, Index position) {
+        if ((m_groups + 1) * 3 > m_capacity * 2) {
+            grow();
+        }
+        if (++groupOf(key, position).count == 2) {
+            ++m_repeated;
+        }
+    }
+
+    // Second pass over the same windows, in the same order: a group's first window comes
+    // first, and only groups of several have later ones.
+    void listWindow(std::uint64_t key, Index position) {
+        Group& g = groupOf(key, position);
+        if (position == g.first) {
+            if (g.count < 2) {
+                return;
+            }
+            RepeatEntry& entry = m_table.emplace_back();
+            entry.sequence.assign(m_text.substr(position, m_n));
+            entry.positions.reserve(g.count);
+            g.count = static_cast<Index>(m_table.size() + 1);
+        }
+        m_table[g.count - 2].positions.push_back(std::size_t{position} + 1);
+    }
+
     std::u32string_view m_text;
     std::size_t m_n;
-    std::vector<std::uint64_t> m_keys; // per window, while grouping
-    bool m_exact = false;
-    std::vector<Slot> m_slots;
-    std::size_t m_mask = 0;
+    std::size_t m_slotsPerTable;
+    std::size_t m_bits = 1;
+    bool m_packed = false;  // keys are the windows themselves
+    bool m_confirm = false; // equal keys need a look at the text
+    std::vector<Group> m_slots;
+    std::size_t m_capacity = 0;
+    int m_skipBits = 0; // top bits of a key that chose its partition
     int m_shift = 0;
-    std::vector<Index> m_groupOf;     // per position
-    std::vector<Index> m_first;       // per group: where it first occurs
-    std::vector<std::uint64_t> m_key; // per group, while grouping: close by, unlike m_keys
-    std::vector<Index> m_count;       // per group: how often it occurs
+    std::size_t m_groups = 0;   // in the table now
+    std::size_t m_repeated = 0; // of them, groups of more than one window
+    RepeatTable m_table;
 };
 
 } // namespace
 
-RepeatTable findRepeats(std::u32string_view text, std::size_t n) {
+RepeatTable repeatsDetail::findRepeats(std::u32string_view text, std::size_t n,
+                                       std::size_t slotsPerTable) {
     if (n == 0 || n > text.size()) {
         return {};
     }
-    // 32-bit indices halve the working memory; texts of 4 G characters and more need 64 bits.
+    // 32-bit positions halve the partitions' memory; texts of 4 G characters and more need 64.
     if (text.size() < std::numeric_limits<std::uint32_t>::max()) {
-        return WindowGroups<std::uint32_t>(text, n).table();
+        return RepeatSearch<std::uint32_t>(text, n, slotsPerTable).run();
     }
-    return WindowGroups<std::uint64_t>(text, n).table();
+    return RepeatSearch<std::uint64_t>(text, n, slotsPerTable).run();
+}
+
+RepeatTable findRepeats(std::u32string_view text, std::size_t n) {
+    return repeatsDetail::findRepeats(text, n, kCachedSlots);
 }
 
 namespace {

@@ -1,9 +1,13 @@
 #include "fake_services.h"
 #include "reference.h"
 #include "repeats.h"
+#include "repeats_detail.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+#include <map>
 #include <random>
 
 namespace {
@@ -23,6 +27,8 @@ const ReportCase reportCases[] = {
     {"EmptyText", U"", 1, U""},
     {"NEqualToLength", U"ABAB", 4, U""},
     {"NLargerThanText", U"AB", 3, U""},
+    {"NTwoPastText", U"AB", 4, U""},
+    {"NLargestPossible", U"AB", std::numeric_limits<std::size_t>::max(), U""},
     {"NZero", U"AAAA", 0, U""},
     {"CaseSensitive", U"abAB", 1, U""},
     {"RepeatAtTheVeryEnd", U"XYZABCQAB", 2, U"AB - 4 - 8  ;  "},
@@ -31,6 +37,10 @@ const ReportCase reportCases[] = {
     {"LineBreakIsItselfASequence", U"A\r\nB\r\n", 2, U"\r\n - 2 - 5  ;  "},
     {"DiacriticsAreOneCharacterEach", U"ščšč", 2, U"šč - 1 - 3  ;  "},
     {"EmojiIsOneCharacter", U"\U0001F600x\U0001F600x", 2, U"\U0001F600x - 1 - 3  ;  "},
+    {"OnlyCharactersBeyond16Bits", U"\U0001F600\U0001F600", 1, U"\U0001F600 - 1 - 2  ;  "},
+    // Eight characters of eight bits fill a 64-bit key; the windows at 1 and 9 differ only in
+    // its top bit.
+    {"KeyOfAll64Bits", U"áBCDEFGHaBCDEFGHáBCDEFGH", 8, U"áBCDEFGH - 1 - 17  ;  "},
     {"SpacesCount", U"A  A  ", 2, U"A  - 1 - 4  ;     - 2 - 5  ;  "},
 };
 
@@ -40,9 +50,13 @@ void PrintTo(const ReportCase& c, std::ostream* os) {
 
 class FormatOfFindRepeats : public testing::TestWithParam<ReportCase> {};
 
+// The report as written out, and the table itself (sequences, 1-based positions) as the
+// pairwise search gives it.
 TEST_P(FormatOfFindRepeats, GivesTheReport) {
     const ReportCase& c = GetParam();
-    EXPECT_EQ(utf8(formatRepeats(findRepeats(c.text, c.n))), utf8(c.report));
+    const RepeatTable table = findRepeats(c.text, c.n);
+    EXPECT_EQ(utf8(formatRepeats(table)), utf8(c.report));
+    EXPECT_EQ(table, referenceRepeats(c.text, c.n));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FormatOfFindRepeats, testing::ValuesIn(reportCases),
@@ -73,17 +87,13 @@ TEST(FindRepeats, NoLimitOnPositionsOrEntries) {
     EXPECT_EQ(table[1000].positions, (std::vector<std::size_t>{70'000 + 1000, 70'000 + 2000}));
 }
 
-TEST(FindRepeats, KeepsSequencesAndPositions) {
-    const RepeatTable table = findRepeats(U"ABCXABCYABC", 3);
-    const RepeatTable expected = {{U"ABC", {1, 5, 9}}};
-    EXPECT_EQ(table, expected);
-}
-
 // Random texts over small alphabets, so that repeats are frequent, compared with the pairwise
-// search for every n from 1 to past the text's length.
+// search for every n from 1 to past the text's length; also with tables of 16 slots, in which
+// these texts are partitioned as long ones are, and tables fill up and grow.
 TEST(FindRepeats, AgreesWithPairwiseSearchOnRandomTexts) {
     const std::u32string alphabets[] = {
         U"AB", U"ABC", U"AaBb", U"\r\nA", U"šč\U0001F600 ", U"ABCDEFGHIJKLMNOPQRSTUVWXYZ",
+        U"áa", // windows of eight fill all 64 bits of a key
     };
     std::mt19937 random(20261212);
     for (int round = 0; round < 600; ++round) {
@@ -95,9 +105,110 @@ TEST(FindRepeats, AgreesWithPairwiseSearchOnRandomTexts) {
                                                                                1)(random)];
         }
         for (std::size_t n = 0; n <= length + 1; ++n) {
-            ASSERT_EQ(findRepeats(text, n), referenceRepeats(text, n))
-                << "text " << utf8(text) << ", n " << n;
+            const RepeatTable expected = referenceRepeats(text, n);
+            ASSERT_EQ(findRepeats(text, n), expected) << "text " << utf8(text) << ", n " << n;
+            ASSERT_EQ(repeatsDetail::findRepeats(text, n, 16), expected)
+                << "small tables, text " << utf8(text) << ", n " << n;
         }
+    }
+}
+
+// The table straight from a map of every window to its positions: an oracle for texts far too
+// long for the pairwise search.
+RepeatTable mapRepeats(std::u32string_view text, std::size_t n) {
+    std::map<std::u32string_view, std::vector<std::size_t>> positionsOf;
+    for (std::size_t p = 0; p + n <= text.size(); ++p) {
+        positionsOf[text.substr(p, n)].push_back(p + 1);
+    }
+    RepeatTable table;
+    for (auto& [sequence, positions] : positionsOf) {
+        if (positions.size() > 1) {
+            table.push_back(RepeatEntry{std::u32string(sequence), std::move(positions)});
+        }
+    }
+    std::sort(table.begin(), table.end(), [](const RepeatEntry& a, const RepeatEntry& b) {
+        return a.positions.front() < b.positions.front();
+    });
+    return table;
+}
+
+// Where two long tables first differ, readably; empty where they are equal. Built with appends:
+// GCC 12 warns falsely of overlapping copies in chains of string additions.
+std::string firstDifference(const RepeatTable& got, const RepeatTable& expected) {
+    const auto describe = [](std::string& out, const RepeatTable& table, std::size_t e) {
+        if (e >= table.size()) {
+            out += "no entry";
+            return;
+        }
+        out += '"';
+        out += utf8(table[e].sequence);
+        out += "\" at";
+        for (std::size_t p : table[e].positions) {
+            out += ' ';
+            out += std::to_string(p);
+        }
+    };
+    for (std::size_t e = 0; e < std::max(got.size(), expected.size()); ++e) {
+        if (e >= got.size() || e >= expected.size() || got[e] != expected[e]) {
+            std::string difference = "entry " + std::to_string(e);
+            difference += ": got ";
+            describe(difference, got, e);
+            difference += ", expected ";
+            describe(difference, expected, e);
+            return difference;
+        }
+    }
+    return "";
+}
+
+// Texts long enough that their windows are grouped in several partitions: random capitals, and
+// characters beyond 16 bits, which give the alphabet no bound; both with copied stretches, so
+// that long windows repeat too.
+TEST(FindRepeats, AgreesWithMapOnLongTexts) {
+    std::mt19937 random(20261213);
+    const auto below = [&random](std::size_t limit) {
+        return std::uniform_int_distribution<std::size_t>(0, limit - 1)(random);
+    };
+    constexpr std::size_t length = 50'000;
+    const auto randomText = [&below](char32_t first, std::size_t alphabet) {
+        std::u32string text(length, first);
+        for (char32_t& c : text) {
+            c = first + static_cast<char32_t>(below(alphabet));
+        }
+        for (int copy = 0; copy < 40; ++copy) {
+            const std::size_t from = below(length - 200);
+            text.replace(below(length - 200), 200, text, from, 200);
+        }
+        return text;
+    };
+    std::u32string capitals = randomText(U'A', 26);
+    // Packed into 7 bits a character, "AAawa" and "LJFAB" differ by the Fibonacci number
+    // 2971215073, so that their keys scrambled by the golden ratio agree in the top 34 bits,
+    // which is all a partition keeps of them: only the text tells them apart.
+    capitals.replace(1000, 5, U"AAawa");
+    capitals.replace(20'000, 5, U"LJFAB");
+    capitals.replace(30'000, 5, U"AAawa");
+    const std::u32string wide = randomText(0x1F000, 300);
+
+    struct LongCase {
+        const std::u32string& text;
+        std::size_t n;
+    };
+    const LongCase cases[] = {
+        {capitals, 4}, // packed into 28 bits, which the partitions keep whole
+        {capitals, 5}, // packed into 35 bits, of which the partitions keep 34
+        {capitals, 9}, {capitals, 20}, {capitals, 99}, {capitals, 200}, // hashed
+        {wide, 1},     {wide, 2},      {wide, 3},      {wide, 4},
+    };
+    for (const LongCase& c : cases) {
+        const RepeatTable expected = mapRepeats(c.text, c.n);
+        ASSERT_GT(expected.size(), 1u) << "n " << c.n; // something to find in several places
+        const std::string text = c.text == capitals ? "capitals" : "wide characters";
+        ASSERT_EQ(firstDifference(findRepeats(c.text, c.n), expected), "")
+            << "text of " << text << ", n " << c.n;
+        // Thousands of partitions, some of which outgrow their first table.
+        ASSERT_EQ(firstDifference(repeatsDetail::findRepeats(c.text, c.n, 16), expected), "")
+            << "small tables, text of " << text << ", n " << c.n;
     }
 }
 
