@@ -178,25 +178,11 @@ void layoutSection(const Options& options) {
     }
 }
 
-void runsSection() {
-    std::printf("\n1,000,000 characters in runs of one length between single spaces, "
-                "WrapAtWordBoundaryOrAnywhere (seconds)\n");
-    for (qsizetype run : {50, 200, 499, 1000, 2000, 5000, 10000}) {
-        const QString text = letters(1'000'000, run + 1);
-        const auto box = makeBox(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        std::printf("run %6lld: %8.3f\n", static_cast<long long>(run),
-                    timed(*box, [&] { box->setPlainText(text); }));
-        std::fflush(stdout);
-    }
-    std::printf("(the window switches a box to WrapAnywhere from a run of %lld on)\n",
-                static_cast<long long>(TextBox::longRun));
-}
-
 void windowSection(const Options& options) {
     auto window = showMainWindow();
     QCoreApplication::processEvents();
     const auto multiLine = [&](const char* name) {
-        return window->findChild<QPlainTextEdit*>(QString::fromLatin1(name));
+        return window->findChild<TextBox*>(QString::fromLatin1(name));
     };
     const auto line = [&](const char* name) {
         return window->findChild<QLineEdit*>(QString::fromLatin1(name));
@@ -257,7 +243,7 @@ void windowSection(const Options& options) {
         line("txtKey")->setText(QStringLiteral("TAMBURO"));
         button("cmdSifrovat")->click();
         for (const char* name : {"txtOtv", "txtSifr", "txtZnaky"}) {
-            multiLine(name)->moveCursor(QTextCursor::End);
+            multiLine(name)->setCursorPosition(multiLine(name)->text().size());
         }
         QCoreApplication::processEvents();
         window->grab().save(options.screenshot);
@@ -299,9 +285,6 @@ int main(int argc, char* argv[]) {
     std::printf("Qt %s, platform %s\n", qVersion(), qPrintable(QGuiApplication::platformName()));
     if (options.layout) {
         layoutSection(options);
-    }
-    if (options.runs) {
-        runsSection();
     }
     if (options.window) {
         windowSection(options);

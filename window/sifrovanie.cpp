@@ -118,7 +118,7 @@ void Sifrovanie::addLabels() {
 }
 
 void Sifrovanie::addBoxes() {
-    m_txtOtv = new TextBox(TextBox::Wrap::WordsUnlessLongRun, this);
+    m_txtOtv = new TextBox(this);
     m_txtOtv->setObjectName(QStringLiteral("txtOtv"));
     m_txtOtv->setGeometry(16, 24, 393, 89);
     m_txtOtv->setToolTip(QStringLiteral("Vloženie textu cez schránku (CTRL+V). Pri šifrovaní sa "
@@ -131,13 +131,12 @@ void Sifrovanie::addBoxes() {
     m_txtKey->setFrame(false);
     m_txtKey->setAccessibleName(QStringLiteral("Kľúč"));
 
-    // Encrypt never writes a space, so the ciphertext is one long run: wrapped anywhere always.
-    m_txtSifr = new TextBox(TextBox::Wrap::Anywhere, this);
+    m_txtSifr = new TextBox(this);
     m_txtSifr->setObjectName(QStringLiteral("txtSifr"));
     m_txtSifr->setGeometry(16, 176, 393, 89);
     m_txtSifr->setAccessibleName(QStringLiteral("Zašifrovaný text"));
 
-    m_txtZnaky = new TextBox(TextBox::Wrap::WordsUnlessLongRun, this);
+    m_txtZnaky = new TextBox(this);
     m_txtZnaky->setObjectName(QStringLiteral("txtZnaky"));
     m_txtZnaky->setGeometry(16, 288, 393, 73);
     m_txtZnaky->setAccessibleName(QStringLiteral("Rovnaké znaky - pozícia"));
@@ -196,7 +195,7 @@ void Sifrovanie::paintEvent(QPaintEvent* /*event*/) {
 
 std::u32string Sifrovanie::fieldText(Field field) const {
     if (const auto* multiLine = qobject_cast<const TextBox*>(box(field))) {
-        return fromBoxText(multiLine->document()->toRawText());
+        return fromBoxText(multiLine->text());
     }
     return fromLineText(static_cast<const QLineEdit*>(box(field))->text());
 }

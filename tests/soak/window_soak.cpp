@@ -16,7 +16,6 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
 
@@ -210,7 +209,7 @@ private:
 
     QWidget* widget(Box box) const { return m_window->findChild<QWidget*>(nameOf(box)); }
     QWidget* focusAtEnd(Box box);
-    QPlainTextEdit* multiLine(Box box) const { return qobject_cast<QPlainTextEdit*>(widget(box)); }
+    TextBox* multiLine(Box box) const { return qobject_cast<TextBox*>(widget(box)); }
     QLineEdit* lineEdit(Box box) const { return qobject_cast<QLineEdit*>(widget(box)); }
     std::u32string& modelText(Box box);
     qsizetype keyCapacity() const { return m_keyCapacity; }
