@@ -63,6 +63,8 @@ public:
     qsizetype positionAt(const QPoint& point) const;
     QRect cursorRect() const;
 
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
     // The right-click menu, with Qt's own (translated) captions.
     QMenu* createStandardContextMenu();
 
@@ -103,7 +105,6 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
-    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     void scrollContentsBy(int dx, int dy) override;
 
 private:
