@@ -4,6 +4,7 @@
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
+    restartWithHugePages(argv);
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("sifrovanie"));
     useSlovak(app);

@@ -364,6 +364,7 @@ void windowSection(const Options& options) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    restartWithHugePages(argv); // as the program does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
