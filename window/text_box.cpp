@@ -297,8 +297,6 @@ void TextBox::setCursorPosition(qsizetype position, bool keepAnchor) {
     cursorMoved();
 }
 
-// ---- Changes and undo
-
 void TextBox::change(qsizetype position, qsizetype removeCount, QString inserted, Caret caret,
                      bool typing) {
     if (removeCount == 0 && inserted.isEmpty()) {
@@ -424,8 +422,6 @@ void TextBox::notifyAccessibility(qsizetype position, const QString& removed,
         QAccessible::updateAccessibility(&event);
     }
 }
-
-// ---- Lines
 
 double TextBox::advance(char32_t codePoint) const {
     if (codePoint < 0x10000) {
@@ -657,8 +653,6 @@ void TextBox::ensureCursorVisible() {
     }
 }
 
-// ---- Painting
-
 void TextBox::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(viewport());
     const qsizetype first = verticalScrollBar()->value();
@@ -724,8 +718,6 @@ void TextBox::scrollContentsBy(int /*dx*/, int /*dy*/) {
     viewport()->update();
 }
 
-// ---- Caret
-
 void TextBox::restartBlink() {
     m_caretShown = true;
     const int flash = QApplication::cursorFlashTime();
@@ -782,8 +774,6 @@ void TextBox::cursorMoved(bool keepDesiredX) {
         QApplication::clipboard()->setText(withNewlines(selectedText()), QClipboard::Selection);
     }
 }
-
-// ---- Characters and words
 
 qsizetype TextBox::nextCharacter(qsizetype position) const {
     if (position >= m_text.size()) {
@@ -875,8 +865,6 @@ void TextBox::wordAt(qsizetype position, qsizetype& start, qsizetype& end) const
         ++end;
     }
 }
-
-// ---- Keyboard
 
 bool TextBox::moveByKey(QKeyEvent* event) {
     enum class Move {
@@ -1118,8 +1106,6 @@ bool TextBox::event(QEvent* event) {
     return QAbstractScrollArea::event(event);
 }
 
-// ---- Clipboard, menu, drag and drop
-
 void TextBox::selectAll() {
     m_anchor = 0;
     m_cursor = m_text.size();
@@ -1351,8 +1337,6 @@ void TextBox::dropEvent(QDropEvent* event) {
     cursorMoved();
     event->acceptProposedAction();
 }
-
-// ---- Input methods
 
 void TextBox::inputMethodEvent(QInputMethodEvent* event) {
     const QString commit = event->commitString();
