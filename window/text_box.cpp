@@ -734,6 +734,16 @@ void TextBox::timerEvent(QTimerEvent* event) {
         viewport()->update();
         return;
     }
+    if (event->timerId() == m_tripleClick.timerId()) {
+        m_tripleClick.stop();
+        return;
+    }
+    if (event->timerId() == m_autoScroll.timerId()) {
+        QScrollBar* bar = verticalScrollBar();
+        bar->setValue(bar->value() + (m_lastMousePoint.y() < 0 ? -1 : 1));
+        extendSelectionTo(m_lastMousePoint);
+        return;
+    }
     QAbstractScrollArea::timerEvent(event);
 }
 
@@ -1184,7 +1194,8 @@ void TextBox::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void TextBox::mousePressEvent(QMouseEvent* event) {
-    const qsizetype at = positionAt(event->position().toPoint());
+    const QPoint point = event->position().toPoint();
+    const qsizetype at = positionAt(point);
     if (event->button() == Qt::MiddleButton) {
         QClipboard* clipboard = QApplication::clipboard();
         if (clipboard->supportsSelection()) {
@@ -1199,7 +1210,26 @@ void TextBox::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         return;
     }
-    m_pressPoint = event->position().toPoint();
+    m_pressPoint = point;
+    m_wordStart = m_wordEnd = -1;
+    if (m_tripleClick.isActive() &&
+        (point - m_doubleClickPoint).manhattanLength() < QApplication::startDragDistance()) {
+        // The third click selects the paragraph with its line break.
+        m_tripleClick.stop();
+        qsizetype start = at;
+        while (start > 0 && !isSeparator(m_text[start - 1])) {
+            --start;
+        }
+        qsizetype end = at;
+        while (end < m_text.size() && !isSeparator(m_text[end])) {
+            ++end;
+        }
+        m_anchor = start;
+        m_cursor = std::min(end + 1, m_text.size());
+        m_atLineEnd = false;
+        cursorMoved();
+        return;
+    }
     if (!event->modifiers().testFlag(Qt::ShiftModifier) && hasSelection() &&
         at >= selectionStart() && at < selectionEnd()) {
         m_mayDrag = true;
@@ -1209,6 +1239,27 @@ void TextBox::mousePressEvent(QMouseEvent* event) {
     m_cursor = at;
     if (!event->modifiers().testFlag(Qt::ShiftModifier)) {
         m_anchor = at;
+    }
+    m_atLineEnd = false;
+    cursorMoved();
+}
+
+void TextBox::extendSelectionTo(const QPoint& point) {
+    const qsizetype at = positionAt(point);
+    if (m_wordStart < 0) {
+        m_cursor = at;
+    } else {
+        // After a double click the selection grows by whole words.
+        qsizetype start = 0;
+        qsizetype end = 0;
+        wordAt(at, start, end);
+        if (at < m_wordStart) {
+            m_anchor = m_wordEnd;
+            m_cursor = start;
+        } else {
+            m_anchor = m_wordStart;
+            m_cursor = std::max(end, m_wordEnd);
+        }
     }
     m_atLineEnd = false;
     cursorMoved();
@@ -1229,16 +1280,16 @@ void TextBox::mouseMoveEvent(QMouseEvent* event) {
     if (!m_selecting) {
         return;
     }
-    // Above or below the box the text scrolls a line at a time under the pointer.
-    QScrollBar* bar = verticalScrollBar();
-    if (point.y() < 0) {
-        bar->setValue(bar->value() - 1);
-    } else if (point.y() > viewport()->height()) {
-        bar->setValue(bar->value() + 1);
+    m_lastMousePoint = point;
+    // Above or below the box the text scrolls under the pointer while the button is held.
+    if (point.y() < 0 || point.y() > viewport()->height()) {
+        if (!m_autoScroll.isActive()) {
+            m_autoScroll.start(50, this);
+        }
+    } else {
+        m_autoScroll.stop();
     }
-    m_cursor = positionAt(point);
-    m_atLineEnd = false;
-    cursorMoved();
+    extendSelectionTo(point);
 }
 
 void TextBox::mouseReleaseEvent(QMouseEvent* event) {
@@ -1248,20 +1299,22 @@ void TextBox::mouseReleaseEvent(QMouseEvent* event) {
     }
     m_mayDrag = false;
     m_selecting = false;
+    m_autoScroll.stop();
 }
 
 void TextBox::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         return;
     }
-    qsizetype start = 0;
-    qsizetype end = 0;
-    wordAt(positionAt(event->position().toPoint()), start, end);
-    m_anchor = start;
-    m_cursor = end;
+    const QPoint point = event->position().toPoint();
+    wordAt(positionAt(point), m_wordStart, m_wordEnd);
+    m_anchor = m_wordStart;
+    m_cursor = m_wordEnd;
     m_atLineEnd = false;
     m_mayDrag = false;
-    m_selecting = false;
+    m_selecting = true;
+    m_doubleClickPoint = point;
+    m_tripleClick.start(QApplication::doubleClickInterval(), this);
     cursorMoved();
 }
 

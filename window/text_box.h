@@ -152,6 +152,7 @@ private:
     bool canPaste() const;
     void insertFromMimeData(const QMimeData* source);
     void startDrag();
+    void extendSelectionTo(const QPoint& point);
     qsizetype caretLine() const;
     void fontChanged();
     void notifyAccessibility(qsizetype position, const QString& removed, const QString& inserted);
@@ -179,6 +180,12 @@ private:
     bool m_selecting = false; // the left button is down and extends the selection
     bool m_mayDrag = false;   // pressed inside the selection: a drag may start
     QPoint m_pressPoint;
+    QPoint m_lastMousePoint;   // while selecting: where the pointer is, for autoscroll
+    QBasicTimer m_autoScroll;  // the pointer is above or below the box while selecting
+    QBasicTimer m_tripleClick; // runs for a double-click interval after a double click
+    QPoint m_doubleClickPoint;
+    qsizetype m_wordStart = -1;    // the word a double click selected, while its button is
+    qsizetype m_wordEnd = -1;      // held: dragging then selects whole words
     qsizetype m_dropPosition = -1; // where a drag over the box would drop, for the caret
     bool m_droppedOnSelf = false;  // a drag of our own selection ended inside the box
     // The caret sits at the end of a line that wraps without white space, rather than at the

@@ -427,9 +427,22 @@ void TextBoxTest::mouse() {
     QTest::mouseMove(viewport, pointAt(4));
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, pointAt(4));
     QCOMPARE(m_box->selectedText(), QStringLiteral("irs"));
-    // Double-click selects the word; below the last line is the last line.
+    // Double-click selects the word, and a drag from there whole words; a third click the
+    // paragraph with its line break.
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, pointAt(8));
     QCOMPARE(m_box->selectedText(), QStringLiteral("words"));
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, pointAt(8));
+    QCOMPARE(m_box->selectedText(), QStringLiteral("first words\u2029"));
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, pointAt(20)); // later: a plain click
+    QVERIFY(!m_box->hasSelection());
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, pointAt(8));
+    QTest::mouseMove(viewport, pointAt(14));
+    QCOMPARE(m_box->selectedText(), QStringLiteral("words\u2029second"));
+    QTest::mouseMove(viewport, pointAt(2));
+    QCOMPARE(m_box->selectedText(), QStringLiteral("first words"));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, pointAt(2));
+    // Below the last line is the last line.
     QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(2, viewport->height() - 2));
     QCOMPARE(m_box->lineAt(m_box->cursorPosition()), 1);
 }
@@ -565,6 +578,16 @@ void TextBoxTest::scrollBar() {
     m_box->appendText(QString("more\n").repeated(100));
     QCOMPARE(bar->value(), 0);
     QCOMPARE(m_box->cursorPosition(), 0);
+    // Selecting past the bottom edge scrolls on while the button is held.
+    QWidget* viewport = m_box->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseMove(viewport, QPoint(5, viewport->height() + 20));
+    QTRY_VERIFY(bar->value() >= 5);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(5, viewport->height() + 20));
+    const int stoppedAt = bar->value();
+    QVERIFY(m_box->selectionEnd() >= m_box->lineStart(stoppedAt + 1));
+    QTest::qWait(200);
+    QCOMPARE(bar->value(), stoppedAt);
 }
 
 // Characters that a text box may mishandle are kept exactly, drawn, and walked over.
