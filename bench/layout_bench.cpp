@@ -1,12 +1,14 @@
-// How long Qt takes to lay out long texts in a box of the window's width, per wrap mode, and how
-// long the window's commands take with 1,000,000 characters in its boxes.
+// How long Qt's plain-text box and the window's own box take to lay out long texts at the
+// window's box width, and how long the window's commands take with millions of characters in
+// its boxes.
 //
-// Usage: layout_bench [--layout] [--runs] [--window] [--slow] [--screenshot FILE]
+// Usage: layout_bench [--layout] [--box] [--window] [--slow] [--screenshot FILE]
 //   --layout  a bare QPlainTextEdit 393 pixels wide: 100,000 and 1,000,000 characters, with and
 //             without spaces, in each wrap mode, and 1,000,000 appended to 1,000,000
-//   --runs    1,000,000 characters in runs of a given length between single spaces, wrapped at
-//             word boundaries: what the TextBox threshold costs at worst
-//   --window  the real window, every box full, Example, Encrypt, Search and Clear clicked
+//   --box     the window's TextBox at the same width: 1,000,000 and 10,000,000 characters set,
+//             9,000,000 appended, a key typed at the start, everything cleared
+//   --window  the real window, every box full, Example, Encrypt, Search and Clear clicked, and
+//             Clear after Search; then the peak resident memory per character in the boxes
 //   --slow    also the cases that take minutes (word-boundary wrapping of long unbroken runs)
 // Without a section option all three run. Any platform: offscreen by default, or a display.
 
@@ -17,12 +19,15 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QTextCursor>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -30,7 +35,7 @@
 namespace {
 struct Options {
     bool layout = false;
-    bool runs = false;
+    bool box = false;
     bool window = false;
     bool slow = false;
     QString screenshot;
@@ -178,25 +183,88 @@ void layoutSection(const Options& options) {
     }
 }
 
-void runsSection() {
-    std::printf("\n1,000,000 characters in runs of one length between single spaces, "
-                "WrapAtWordBoundaryOrAnywhere (seconds)\n");
-    for (qsizetype run : {50, 200, 499, 1000, 2000, 5000, 10000}) {
-        const QString text = letters(1'000'000, run + 1);
-        const auto box = makeBox(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        std::printf("run %6lld: %8.3f\n", static_cast<long long>(run),
-                    timed(*box, [&] { box->setPlainText(text); }));
-        std::fflush(stdout);
+// The peak resident set of the process so far, in bytes (Linux; 0 elsewhere).
+double peakResidentBytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
     }
-    std::printf("(the window switches a box to WrapAnywhere from a run of %lld on)\n",
-                static_cast<long long>(TextBox::longRun));
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() * 1024;
+        }
+    }
+    return 0;
+}
+
+void boxSection() {
+    std::printf("\nTextBox 393 px wide (seconds until painted)\n");
+    std::printf("%-44s %14s %14s\n", "", "no spaces", "space every 50");
+    const auto makeTextBox = [] {
+        auto box = std::make_unique<TextBox>(nullptr);
+        box->setFixedSize(393, 89);
+        box->show();
+        QCoreApplication::processEvents();
+        return box;
+    };
+    const auto row = [&](const char* name, const std::function<double(const QString&)>& run,
+                         qsizetype size) {
+        std::printf("%-44s", name);
+        for (qsizetype spaceEvery : {qsizetype(0), qsizetype(50)}) {
+            std::printf(" %14.3f", run(letters(size, spaceEvery)));
+            std::fflush(stdout);
+        }
+        std::printf("\n");
+    };
+    for (qsizetype size : {qsizetype(1'000'000), qsizetype(10'000'000)}) {
+        const QByteArray name = QByteArray::number(size) + " characters set";
+        row(
+            name.constData(),
+            [&](const QString& text) {
+                const auto box = makeTextBox();
+                return timed(*box, [&] { box->replaceText(text); });
+            },
+            size);
+    }
+    row(
+        "9,000,000 appended to 1,000,000",
+        [&](const QString& text) {
+            const auto box = makeTextBox();
+            box->replaceText(text.left(1'000'000));
+            QCoreApplication::processEvents();
+            return timed(*box, [&] { box->appendText(text.mid(1'000'000)); });
+        },
+        10'000'000);
+    row(
+        "a key typed at the start of 10,000,000",
+        [&](const QString& text) {
+            const auto box = makeTextBox();
+            box->replaceText(text);
+            box->setFocus();
+            box->setCursorPosition(0);
+            QCoreApplication::processEvents();
+            return timed(*box, [&] {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+                QCoreApplication::sendEvent(box.get(), &press);
+            });
+        },
+        10'000'000);
+    row(
+        "10,000,000 cleared",
+        [&](const QString& text) {
+            const auto box = makeTextBox();
+            box->replaceText(text);
+            QCoreApplication::processEvents();
+            return timed(*box, [&] { box->replaceText(QString()); });
+        },
+        10'000'000);
 }
 
 void windowSection(const Options& options) {
     auto window = showMainWindow();
     QCoreApplication::processEvents();
     const auto multiLine = [&](const char* name) {
-        return window->findChild<QPlainTextEdit*>(QString::fromLatin1(name));
+        return window->findChild<TextBox*>(QString::fromLatin1(name));
     };
     const auto line = [&](const char* name) {
         return window->findChild<QLineEdit*>(QString::fromLatin1(name));
@@ -205,22 +273,35 @@ void windowSection(const Options& options) {
         return window->findChild<QToolButton*>(QString::fromLatin1(name));
     };
 
+    // Characters held in the five boxes, the most so far, for the memory figure.
+    qsizetype mostHeld = 0;
+    const auto noteHeld = [&] {
+        qsizetype held = line("txtKey")->text().size() + line("txtPocetZnakov")->text().size();
+        for (const char* name : {"txtOtv", "txtSifr", "txtZnaky"}) {
+            held += multiLine(name)->text().size();
+        }
+        mostHeld = std::max(mostHeld, held);
+    };
+
     std::printf("\nThe window: every box holding 1,000,000 characters (the key box letters); "
                 "seconds from the click until painted\n");
-    std::printf("%-34s %8s %8s %8s %8s %8s\n", "text in the boxes", "paste", "Example", "Encrypt",
-                "Search", "Clear");
+    std::printf("%-34s %8s %8s %8s %8s %8s %14s\n", "text in the boxes", "paste", "Example",
+                "Encrypt", "Search", "Clear", "Search, Clear");
     struct Case {
         const char* name;
         QString text;
         QString length;
+        QString key;
     };
+    const QString millionLetters = letters(1'000'000, 0);
     const Case cases[] = {
-        {"no spaces, length 8", letters(1'000'000, 0), QStringLiteral("8")},
-        {"words and spaces, length 8", prose(1'000'000), QStringLiteral("8")},
-        {"no spaces, length 3", letters(1'000'000, 0), QStringLiteral("3")},
-        {"words and spaces, length 3", prose(1'000'000), QStringLiteral("3")},
+        {"no spaces, length 8", millionLetters, QStringLiteral("8"), millionLetters},
+        {"words and spaces, length 8", prose(1'000'000), QStringLiteral("8"), millionLetters},
+        {"no spaces, length 3", millionLetters, QStringLiteral("3"), millionLetters},
+        {"words and spaces, length 3", prose(1'000'000), QStringLiteral("3"), millionLetters},
+        {"10,000,000, key TAMBURO, length 8", letters(10'000'000, 0), QStringLiteral("8"),
+         QStringLiteral("TAMBURO")},
     };
-    const QString key = letters(1'000'000, 0);
     for (const Case& c : cases) {
         // As a user fills them: select all and paste.
         const auto fill = [&] {
@@ -229,8 +310,14 @@ void windowSection(const Options& options) {
                 multiLine(name)->selectAll();
                 multiLine(name)->paste();
             }
-            line("txtKey")->setText(key);
+            line("txtKey")->setText(c.key);
             line("txtPocetZnakov")->setText(c.length);
+            noteHeld();
+        };
+        const auto clickTimed = [&](const char* name) {
+            const double seconds = timed(*window, [&] { button(name)->click(); });
+            noteHeld();
+            return seconds;
         };
         std::printf("%-34s", c.name);
         std::printf(" %8.3f", timed(*window, fill));
@@ -238,26 +325,37 @@ void windowSection(const Options& options) {
         for (const char* name : {"cmdPriklad", "cmdSifrovat", "cmdVyhladat", "cmdVymazat"}) {
             fill();
             QCoreApplication::processEvents();
-            std::printf(" %8.3f", timed(*window, [&] { button(name)->click(); }));
+            std::printf(" %8.3f", clickTimed(name));
             std::fflush(stdout);
         }
-        std::printf("\n");
+        // Clear after Search: the report box then holds the report too.
+        fill();
+        button("cmdVyhladat")->click();
+        noteHeld();
+        QCoreApplication::processEvents();
+        std::printf(" %14.3f\n", clickTimed("cmdVymazat"));
     }
     std::printf("(Search appends a report of %s; with length 3 nearly every position repeats)\n",
                 "every repeated sequence");
+    const double peak = peakResidentBytes();
+    std::printf("Peak resident memory %.0f MB, at most %lld characters in the boxes: %.1f bytes "
+                "per character\n",
+                peak / 1e6, static_cast<long long>(mostHeld),
+                mostHeld > 0 ? peak / static_cast<double>(mostHeld) : 0.0);
 
     if (!options.screenshot.isEmpty()) {
         // The window with long texts in its boxes, scrolled to their ends, after Encrypt.
         for (const char* name : {"txtOtv", "txtSifr", "txtZnaky"}) {
             QApplication::clipboard()->setText(name == QLatin1String("txtOtv") ? cases[0].text
                                                                                : cases[1].text);
+            multiLine(name)->setFocus();
             multiLine(name)->selectAll();
             multiLine(name)->paste();
         }
         line("txtKey")->setText(QStringLiteral("TAMBURO"));
         button("cmdSifrovat")->click();
         for (const char* name : {"txtOtv", "txtSifr", "txtZnaky"}) {
-            multiLine(name)->moveCursor(QTextCursor::End);
+            multiLine(name)->setCursorPosition(multiLine(name)->text().size());
         }
         QCoreApplication::processEvents();
         window->grab().save(options.screenshot);
@@ -279,8 +377,8 @@ int main(int argc, char* argv[]) {
         const QString& argument = arguments[i];
         if (argument == QLatin1String("--layout")) {
             options.layout = true;
-        } else if (argument == QLatin1String("--runs")) {
-            options.runs = true;
+        } else if (argument == QLatin1String("--box")) {
+            options.box = true;
         } else if (argument == QLatin1String("--window")) {
             options.window = true;
         } else if (argument == QLatin1String("--slow")) {
@@ -288,20 +386,20 @@ int main(int argc, char* argv[]) {
         } else if (argument == QLatin1String("--screenshot") && i + 1 < arguments.size()) {
             options.screenshot = arguments[++i];
         } else {
-            std::fprintf(stderr, "usage: layout_bench [--layout] [--runs] [--window] [--slow] "
+            std::fprintf(stderr, "usage: layout_bench [--layout] [--box] [--window] [--slow] "
                                  "[--screenshot FILE]\n");
             return 2;
         }
     }
-    if (!options.layout && !options.runs && !options.window) {
-        options.layout = options.runs = options.window = true;
+    if (!options.layout && !options.box && !options.window) {
+        options.layout = options.box = options.window = true;
     }
     std::printf("Qt %s, platform %s\n", qVersion(), qPrintable(QGuiApplication::platformName()));
     if (options.layout) {
         layoutSection(options);
     }
-    if (options.runs) {
-        runsSection();
+    if (options.box) {
+        boxSection();
     }
     if (options.window) {
         windowSection(options);

@@ -105,10 +105,14 @@ void runSearch(WindowFields& fields, WindowServices& services) {
 }
 
 void runExample(WindowFields& fields, WindowServices&) {
-    // Built as strings first: assigning a view directly trips a false -Wrestrict in GCC 12.
-    fields.txtOtv = std::u32string(example::plaintext);
-    fields.txtKey = std::u32string(example::key);
-    fields.txtPocetZnakov = std::u32string(example::length);
+    // Built first and then moved in, so that running out of memory on the way changes no field
+    // (and assigning a view directly trips a false -Wrestrict in GCC 12).
+    std::u32string plaintext(example::plaintext);
+    std::u32string key(example::key);
+    std::u32string length(example::length);
+    fields.txtOtv = std::move(plaintext);
+    fields.txtKey = std::move(key);
+    fields.txtPocetZnakov = std::move(length);
 }
 
 void runClear(WindowFields& fields, WindowServices& services) {
@@ -147,30 +151,32 @@ FieldsUsed fieldsUsed(Command command) {
     return {};
 }
 
-void runCommand(Command command, WindowFields& fields, WindowServices& services) {
+bool runCommand(Command command, WindowFields& fields, WindowServices& services) {
     try {
         switch (command) {
         case Command::Encrypt:
             runEncrypt(fields, services);
-            return;
+            return true;
         case Command::Search:
             runSearch(fields, services);
-            return;
+            return true;
         case Command::Example:
             runExample(fields, services);
-            return;
+            return true;
         case Command::Clear:
             runClear(fields, services);
-            return;
+            return true;
         case Command::Close:
             runClose(fields, services);
-            return;
+            return true;
         }
     } catch (const std::exception&) {
         // Only allocation can fail here; the commands write their fields last, and the
         // strings' appends leave a field as it was when they throw.
         services.showError(messages::outOfMemory);
+        return false;
     }
+    return true;
 }
 
 std::optional<char32_t> filterKeyChar(char32_t code, WindowServices& services) {

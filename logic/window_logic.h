@@ -118,8 +118,9 @@ struct FieldsUsed {
 FieldsUsed fieldsUsed(Command command);
 
 // Runs one button's command. A failure the command cannot handle itself (out of memory on a
-// huge text) is reported as an error; the fields are then as they were before the command.
-void runCommand(Command command, WindowFields& fields, WindowServices& services);
+// huge text) is reported as an error, and false returned: the fields are then as they were
+// before the command, and a window writes none back.
+bool runCommand(Command command, WindowFields& fields, WindowServices& services);
 
 // Decides what a character typed into the key box inserts: the capital letter for a letter,
 // backspace unchanged, nothing for Enter. Anything else is refused with a message and inserts

@@ -103,7 +103,7 @@ void Sifrovanie::addLabels() {
 }
 
 void Sifrovanie::addBoxes() {
-    auto* txtOtv = new TextBox(TextBox::Wrap::WordsUnlessLongRun, this);
+    auto* txtOtv = new TextBox(this);
     txtOtv->setGeometry(16, 24, 393, 89);
     txtOtv->setToolTip(QStringLiteral("Vloženie textu cez schránku (CTRL+V). Pri šifrovaní sa "
                                       "ignorujú všetky znaky okrem základnej abecedy."));
@@ -114,12 +114,11 @@ void Sifrovanie::addBoxes() {
     txtKey->setFrame(false);
     txtKey->setAccessibleName(QStringLiteral("Kľúč"));
 
-    // Encrypt never writes a space, so the ciphertext is one long run: wrapped anywhere always.
-    auto* txtSifr = new TextBox(TextBox::Wrap::Anywhere, this);
+    auto* txtSifr = new TextBox(this);
     txtSifr->setGeometry(16, 176, 393, 89);
     txtSifr->setAccessibleName(QStringLiteral("Zašifrovaný text"));
 
-    auto* txtZnaky = new TextBox(TextBox::Wrap::WordsUnlessLongRun, this);
+    auto* txtZnaky = new TextBox(this);
     txtZnaky->setGeometry(16, 288, 393, 73);
     txtZnaky->setAccessibleName(QStringLiteral("Rovnaké znaky - pozícia"));
 
@@ -185,19 +184,18 @@ void Sifrovanie::paintEvent(QPaintEvent* /*event*/) {
     painter.drawPixmap(0, 0, m_sky); // at its own size; what lies beyond the window stays hidden
 }
 
-std::u32string Sifrovanie::fieldText(Field field) const {
+QString Sifrovanie::boxText(Field field) const {
     if (const auto* multiLine = qobject_cast<const TextBox*>(box(field))) {
-        return fromBoxText(multiLine->document()->toRawText());
+        return multiLine->text();
     }
-    return fromLineText(static_cast<const QLineEdit*>(box(field))->text());
+    return static_cast<const QLineEdit*>(box(field))->text();
 }
 
-WindowFields Sifrovanie::fields() const {
-    WindowFields fields;
-    for (Field field : allFields) {
-        fields[field] = fieldText(field);
+std::u32string Sifrovanie::fieldText(Field field) const {
+    if (isMultiLine(field)) {
+        return fromBoxText(boxText(field));
     }
-    return fields;
+    return fromLineText(boxText(field));
 }
 
 bool Sifrovanie::isMultiLine(Field field) const {
@@ -234,30 +232,54 @@ void Sifrovanie::write(const BoxWrite& change) {
 
 void Sifrovanie::run(Command command) {
     const WidgetServices::WaitCursorUntilWritten cursor(m_services);
-    WindowFields before;
-    std::vector<BoxWrite> writes;
-    std::size_t started = 0; // writes begun; a failed one may have changed its box half-way
+    const FieldsUsed used = fieldsUsed(command);
+    const auto reads = [&used](Field field) { return used.reads[fieldIndex(field)]; };
+    const auto writes = [&used](Field field) { return used.writes[fieldIndex(field)]; };
+    // The texts of the boxes written so far, for putting them back should a later step run out
+    // of memory. Qt's strings are shared, so keeping them copies nothing.
+    std::vector<std::pair<Field, QString>> written;
     try {
-        before = fields();
-        WindowFields after = before;
-        runCommand(command, after, m_services);
-        // Every text is converted before the first box changes.
-        writes.reserve(allFields.size());
+        // Only what the command reads is read: Clear and Example do not convert the millions of
+        // characters that the boxes may hold.
+        WindowFields fields;
+        std::array<std::u32string, allFields.size()> before; // of the fields read and written
         for (Field field : allFields) {
-            if (std::optional<BoxWrite> write = change(field, before[field], after[field])) {
-                writes.push_back(std::move(*write));
+            if (reads(field)) {
+                fields[field] = fieldText(field);
+                if (writes(field)) {
+                    before[fieldIndex(field)] = fields[field];
+                }
             }
         }
-        for (const BoxWrite& change : writes) {
-            ++started;
+        if (!runCommand(command, fields, m_services)) {
+            return; // it has told the user; the fields it writes may hold nothing read
+        }
+
+        // Every text is converted before the first box changes.
+        std::vector<BoxWrite> changes;
+        changes.reserve(allFields.size());
+        for (Field field : allFields) {
+            if (!writes(field)) {
+                continue;
+            }
+            if (!reads(field)) {
+                changes.push_back(replacement(field, fields[field]));
+            } else if (std::optional<BoxWrite> write =
+                           change(field, before[fieldIndex(field)], fields[field])) {
+                changes.push_back(std::move(*write));
+            }
+        }
+        written.reserve(changes.size());
+        for (const BoxWrite& change : changes) {
+            written.emplace_back(change.field, boxText(change.field));
             write(change);
         }
     } catch (const std::exception&) {
         // Reading the boxes, converting the results or writing them ran out of memory on a
-        // huge text. The boxes written so far get their old texts back, and the user is told.
+        // huge text: the boxes get their texts back, and the user is told.
         try {
-            for (std::size_t i = 0; i < started; ++i) {
-                write(replacement(writes[i].field, before[writes[i].field]));
+            for (const auto& [field, text] : written) {
+                write({field, false, text});
             }
             m_services.showError(messages::outOfMemory);
         } catch (const std::exception&) {

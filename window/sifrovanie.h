@@ -40,7 +40,7 @@ private:
         QString text;
     };
 
-    WindowFields fields() const;
+    QString boxText(Field field) const;
     std::u32string fieldText(Field field) const;
     bool isMultiLine(Field field) const;
     BoxWrite replacement(Field field, std::u32string_view text) const;

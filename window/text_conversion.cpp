@@ -1,8 +1,8 @@
 #include "text_conversion.h"
 
 namespace {
-constexpr char32_t paragraphSeparator = 0x2029;
-constexpr char32_t lineSeparator = 0x2028; // Shift+Enter in a QPlainTextEdit
+constexpr char16_t paragraphSeparator = 0x2029;
+constexpr char16_t lineSeparator = 0x2028; // Shift+Enter in a multi-line box
 } // namespace
 
 std::u32string fromLineText(QStringView text) {
@@ -28,31 +28,62 @@ QString toLineText(std::u32string_view field) {
 }
 
 std::u32string fromBoxText(QStringView rawText) {
-    const std::u32string ucs4 = fromLineText(rawText);
-    std::u32string field;
-    field.reserve(ucs4.size());
-    for (char32_t c : ucs4) {
+    // One pass to size the result and one to fill it: a search report may hold millions of
+    // characters, and the field is read before every command.
+    const char16_t* const begin = rawText.utf16();
+    const char16_t* const end = begin + rawText.size();
+    std::size_t size = 0;
+    for (const char16_t* from = begin; from != end; ++from) {
+        if (*from == paragraphSeparator || *from == lineSeparator) {
+            size += 2;
+        } else if (!(QChar::isLowSurrogate(*from) && from != begin &&
+                     QChar::isHighSurrogate(from[-1]))) {
+            ++size;
+        }
+    }
+    std::u32string field(size, U'\0');
+    char32_t* to = field.data();
+    for (const char16_t* from = begin; from != end;) {
+        const char16_t c = *from++;
         if (c == paragraphSeparator || c == lineSeparator) {
-            field += U"\r\n";
+            *to++ = U'\r';
+            *to++ = U'\n';
+        } else if (QChar::isHighSurrogate(c) && from != end && QChar::isLowSurrogate(*from)) {
+            *to++ = QChar::surrogateToUcs4(c, *from++);
+        } else if (QChar::isSurrogate(c)) {
+            *to++ = QChar::ReplacementCharacter; // as QString::toUcs4 reads a lone half
         } else {
-            field += c;
+            *to++ = c;
         }
     }
     return field;
 }
 
 QString toBoxText(std::u32string_view field) {
-    std::u32string text;
-    text.reserve(field.size());
+    std::size_t units = 0;
     for (std::size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == U'\r') {
+        if (field[i] == U'\r' && i + 1 < field.size() && field[i + 1] == U'\n') {
+            ++i;
+        }
+        units += QChar::requiresSurrogates(field[i]) && field[i] <= 0x10ffff ? 2 : 1;
+    }
+    QString text(static_cast<qsizetype>(units), Qt::Uninitialized);
+    char16_t* to = reinterpret_cast<char16_t*>(text.data());
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        const char32_t c = field[i];
+        if (c == U'\r') {
             if (i + 1 < field.size() && field[i + 1] == U'\n') {
                 ++i;
             }
-            text += U'\n';
+            *to++ = u'\n';
+        } else if (c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff)) {
+            *to++ = QChar::ReplacementCharacter;
+        } else if (QChar::requiresSurrogates(c)) {
+            *to++ = QChar::highSurrogate(c);
+            *to++ = QChar::lowSurrogate(c);
         } else {
-            text += field[i];
+            *to++ = static_cast<char16_t>(c);
         }
     }
-    return toLineText(text);
+    return text;
 }

@@ -342,18 +342,27 @@ public:
     }
 };
 
-// Every allocation of Encrypt and of Search is made to fail in turn: each time the user gets the
-// out-of-memory message with the wait cursor off, and no field changes.
+// Every allocation of the commands that allocate is made to fail in turn: each time the user
+// gets the out-of-memory message with the wait cursor off, and no field changes.
 TEST(RunCommand, ReportsEachFailedAllocationAndKeepsTheFields) {
     struct Case {
         Command command;
         std::u32string_view expectedSifr;
         std::u32string_view expectedZnaky;
+        Calls completedCalls;
+        Calls failedCalls;
     };
+    const Calls busy = {"wait on", "wait off"};
+    const std::string message = errorCall(expected::outOfMemory);
     const Case cases[] = {
         // H+K=R, E+E=I, L+Y=J, L+K=V, O+E=S.
-        {Command::Encrypt, U"ABABRIJVS", U"old  ;  "},
-        {Command::Search, U"ABAB", U"old  ;  AB - 1 - 3  ;  "},
+        {Command::Encrypt, U"ABABRIJVS", U"old  ;  ", busy, {"wait on", "wait off", message}},
+        {Command::Search,
+         U"ABAB",
+         U"old  ;  AB - 1 - 3  ;  ",
+         busy,
+         {"wait on", "wait off", message}},
+        {Command::Example, U"ABAB", U"old  ;  ", {}, {message}},
     };
     for (const Case& c : cases) {
         WindowFields before;
@@ -368,17 +377,17 @@ TEST(RunCommand, ReportsEachFailedAllocationAndKeepsTheFields) {
             PausingServices services;
             services.calls.reserve(8);
             failingAllocation::arm(nth);
-            runCommand(c.command, fields, services);
+            const bool completed = runCommand(c.command, fields, services);
             failingAllocation::disarm();
+            EXPECT_EQ(completed, !failingAllocation::fired());
             if (!failingAllocation::fired()) {
-                EXPECT_EQ(services.calls, (Calls{"wait on", "wait off"}));
+                EXPECT_EQ(services.calls, c.completedCalls);
                 EXPECT_EQ(fields.txtSifr, c.expectedSifr);
                 EXPECT_EQ(fields.txtZnaky, c.expectedZnaky);
                 EXPECT_GT(nth, 1u); // the command allocates, so some failure was tried
                 break;
             }
-            EXPECT_EQ(services.calls,
-                      (Calls{"wait on", "wait off", errorCall(expected::outOfMemory)}));
+            EXPECT_EQ(services.calls, c.failedCalls);
             EXPECT_EQ(fields, before);
             if (testing::Test::HasFailure()) {
                 break;

@@ -13,7 +13,6 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
 
@@ -160,7 +159,7 @@ void HostileInputs::cleanup() {
 
 Fields HostileInputs::fields() const {
     const auto multiLine = [this](const char* name) {
-        return soak::qstr(soak::boxField(*child<QPlainTextEdit>(QLatin1String(name))));
+        return soak::qstr(soak::boxField(*child<TextBox>(QLatin1String(name))));
     };
     return Fields{multiLine("txtOtv"), child<QLineEdit>(QStringLiteral("txtKey"))->text(),
                   multiLine("txtSifr"), child<QLineEdit>(QStringLiteral("txtPocetZnakov"))->text(),
@@ -168,11 +167,11 @@ Fields HostileInputs::fields() const {
 }
 
 void HostileInputs::setFields(const Fields& fields) {
-    child<QPlainTextEdit>(QStringLiteral("txtOtv"))->setPlainText(fields.otv);
+    child<TextBox>(QStringLiteral("txtOtv"))->replaceText(fields.otv);
     child<QLineEdit>(QStringLiteral("txtKey"))->setText(fields.key);
-    child<QPlainTextEdit>(QStringLiteral("txtSifr"))->setPlainText(fields.sifr);
+    child<TextBox>(QStringLiteral("txtSifr"))->replaceText(fields.sifr);
     child<QLineEdit>(QStringLiteral("txtPocetZnakov"))->setText(fields.length);
-    child<QPlainTextEdit>(QStringLiteral("txtZnaky"))->setPlainText(fields.znaky);
+    child<TextBox>(QStringLiteral("txtZnaky"))->replaceText(fields.znaky);
 }
 
 void HostileInputs::run(const Action& action) {
@@ -186,8 +185,8 @@ void HostileInputs::run(const Action& action) {
     switch (action.kind) {
     case Action::Paste:
         QTest::keyClick(target, Qt::Key_End,
-                        qobject_cast<QPlainTextEdit*>(target) != nullptr ? Qt::ControlModifier
-                                                                         : Qt::NoModifier);
+                        qobject_cast<TextBox*>(target) != nullptr ? Qt::ControlModifier
+                                                                  : Qt::NoModifier);
         QApplication::clipboard()->setText(action.text);
         QVERIFY(soak::runContextAction(target, soak::MenuAction::Paste));
         break;

@@ -10,9 +10,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QStringList>
 #include <QTimer>
+
+#include "text_box.h"
 
 #include <memory>
 #include <string>
@@ -61,11 +62,11 @@ inline QString qstr(std::u32string_view text) {
     return out;
 }
 
-// A multi-line box's text as the commands see it. The document keeps each line break as one
+// A multi-line box's text as the commands see it. The box keeps each line break as one
 // paragraph separator (U+2029), or a line separator (U+2028) for Shift+Enter; the commands see
 // either as CR LF, two characters. No-break spaces stay as they are.
-inline std::u32string boxField(const QPlainTextEdit& box) {
-    const std::u32string raw = codePoints(box.document()->toRawText());
+inline std::u32string boxField(const TextBox& box) {
+    const std::u32string raw = codePoints(box.text());
     std::u32string out(2 * raw.size(), U'\0');
     char32_t* to = out.data();
     for (const char32_t c : raw) {
@@ -131,7 +132,7 @@ enum class MenuAction { Paste, SelectAll };
 inline bool runContextAction(QWidget* box, MenuAction which) {
     std::unique_ptr<QMenu> menu;
     QString lineEditText;
-    if (auto* multiLine = qobject_cast<QPlainTextEdit*>(box)) {
+    if (auto* multiLine = qobject_cast<TextBox*>(box)) {
         menu.reset(multiLine->createStandardContextMenu());
     } else {
         menu.reset(qobject_cast<QLineEdit*>(box)->createStandardContextMenu());

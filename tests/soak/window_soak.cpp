@@ -18,7 +18,6 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
 
@@ -213,9 +212,7 @@ private:
 
     QWidget* widget(Field box) const { return m_window->findChild<QWidget*>(nameOf(box)); }
     QWidget* focusAtEnd(Field box);
-    QPlainTextEdit* multiLine(Field box) const {
-        return qobject_cast<QPlainTextEdit*>(widget(box));
-    }
+    TextBox* multiLine(Field box) const { return qobject_cast<TextBox*>(widget(box)); }
     QLineEdit* lineEdit(Field box) const { return qobject_cast<QLineEdit*>(widget(box)); }
     std::u32string& modelText(Field box);
 

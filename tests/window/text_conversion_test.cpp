@@ -1,10 +1,9 @@
 // The window hands the core each box's text with CR LF line breaks and whole code points.
 
+#include "text_box.h"
 #include "text_conversion.h"
 
-#include <QPlainTextEdit>
 #include <QTest>
-#include <QTextCursor>
 
 Q_DECLARE_METATYPE(std::u32string)
 
@@ -33,11 +32,11 @@ void TextConversionTest::throughBox_data() {
 // A field written into a box and read back is what it was.
 void TextConversionTest::throughBox() {
     QFETCH(std::u32string, field);
-    QPlainTextEdit box;
-    box.setPlainText(toBoxText(field));
-    QCOMPARE(fromBoxText(box.document()->toRawText()), field);
-    QCOMPARE(box.document()->blockCount(),
-             1 + static_cast<int>(std::count(field.begin(), field.end(), U'\n')));
+    TextBox box(nullptr);
+    box.replaceText(toBoxText(field));
+    QCOMPARE(fromBoxText(box.text()), field);
+    QCOMPARE(box.text().count(QChar(QChar::ParagraphSeparator)),
+             static_cast<qsizetype>(std::count(field.begin(), field.end(), U'\n')));
 }
 
 void TextConversionTest::pastedLineBreaks_data() {
@@ -53,9 +52,9 @@ void TextConversionTest::pastedLineBreaks_data() {
 void TextConversionTest::pastedLineBreaks() {
     QFETCH(QString, pasted);
     QFETCH(std::u32string, field);
-    QPlainTextEdit box;
-    box.textCursor().insertText(pasted);
-    QCOMPARE(fromBoxText(box.document()->toRawText()), field);
+    TextBox box(nullptr);
+    box.insertPlainText(pasted);
+    QCOMPARE(fromBoxText(box.text()), field);
 }
 
 void TextConversionTest::singleLine() {

@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -87,10 +86,6 @@ private slots:
     void tabOrder();
     void pictures();
     void slovakContextMenu();
-    void longRunsWrapAnywhere_data();
-    void longRunsWrapAnywhere();
-    void typingLengthensRun();
-    void exampleRewritesLongRun();
     void closeEndsProgram_data();
     void closeEndsProgram();
     void screenshot();
@@ -123,15 +118,15 @@ void WindowTest::cleanup() {
 }
 
 QString WindowTest::text(const QString& box) const {
-    if (const auto* multiLine = child<QPlainTextEdit>(box)) {
+    if (const auto* multiLine = child<TextBox>(box)) {
         return multiLine->toPlainText();
     }
     return child<QLineEdit>(box)->text();
 }
 
 void WindowTest::setText(const QString& box, const QString& text) {
-    if (auto* multiLine = child<QPlainTextEdit>(box)) {
-        multiLine->setPlainText(text);
+    if (auto* multiLine = child<TextBox>(box)) {
+        multiLine->replaceText(text);
     } else {
         child<QLineEdit>(box)->setText(text);
     }
@@ -195,15 +190,13 @@ void WindowTest::example() {
 void WindowTest::encrypt() {
     click("cmdPriklad");
     setText("txtSifr", "XY");
-    auto* cipher = child<QPlainTextEdit>("txtSifr");
-    QTextCursor between = cipher->textCursor();
-    between.setPosition(1);
-    cipher->setTextCursor(between);
+    auto* cipher = child<TextBox>("txtSifr");
+    cipher->setCursorPosition(1);
     click("cmdSifrovat");
     // Appended on the same line, no line break in between, and the box not rewritten: the
     // user's cursor stays between X and Y.
     QCOMPARE(text("txtSifr"), "XY" + sampleCipher);
-    QCOMPARE(cipher->textCursor().position(), 1);
+    QCOMPARE(cipher->cursorPosition(), 1);
     QCOMPARE(text("txtOtv"), sample);
     click("cmdSifrovat");
     QCOMPARE(text("txtSifr"), "XY" + sampleCipher + sampleCipher);
@@ -219,7 +212,7 @@ void WindowTest::search() {
 }
 
 void WindowTest::lineBreakCountsTwice() {
-    auto* cipher = child<QPlainTextEdit>("txtSifr");
+    auto* cipher = child<TextBox>("txtSifr");
     cipher->setFocus();
     QTest::keyClicks(cipher, "ABC");
     QTest::keyClick(cipher, Qt::Key_Return);
@@ -405,7 +398,7 @@ void WindowTest::waitCursorUntilWritten() {
     click("cmdSifrovat");
     // The pointer at the moment the command's result reaches the box.
     QList<Qt::CursorShape> shapes;
-    connect(child<QPlainTextEdit>(box), &QPlainTextEdit::textChanged, this, [&] {
+    connect(child<TextBox>(box), &TextBox::textChanged, this, [&] {
         const QCursor* cursor = QApplication::overrideCursor();
         shapes << (cursor != nullptr ? cursor->shape() : Qt::ArrowCursor);
     });
@@ -560,68 +553,12 @@ void WindowTest::pictures() {
 }
 
 void WindowTest::slovakContextMenu() {
-    std::unique_ptr<QMenu> menu(child<QPlainTextEdit>("txtOtv")->createStandardContextMenu());
+    std::unique_ptr<QMenu> menu(child<TextBox>("txtOtv")->createStandardContextMenu());
     QStringList texts;
     for (const QAction* action : menu->actions()) {
         texts << action->text().section(QLatin1Char('\t'), 0, 0); // without the shortcut
     }
     QVERIFY2(texts.contains(QStringLiteral("&Vložiť")), qPrintable(texts.join(", ")));
-}
-
-void WindowTest::longRunsWrapAnywhere_data() {
-    QTest::addColumn<QString>("box");
-    QTest::addColumn<QString>("content");
-    QTest::addColumn<bool>("anywhere");
-    const qsizetype run = TextBox::longRun;
-    QTest::newRow("plaintext with spaces") << "txtOtv" << QString("ABCD ").repeated(run) << false;
-    QTest::newRow("plaintext without spaces") << "txtOtv" << QString(run, 'A') << true;
-    QTest::newRow("plaintext just below the limit")
-        << "txtOtv" << QString(run - 1, 'A') + " " + QString(run - 1, 'A') << false;
-    QTest::newRow("no-break spaces do not break")
-        << "txtOtv" << QString("A\u00a0").repeated(run) << true;
-    QTest::newRow("report with spaces")
-        << "txtZnaky" << QString("ABC - 1  ;  ").repeated(run) << false;
-    QTest::newRow("report without spaces") << "txtZnaky" << QString(run, '-') << true;
-}
-
-void WindowTest::longRunsWrapAnywhere() {
-    QFETCH(QString, box);
-    QFETCH(QString, content);
-    QFETCH(bool, anywhere);
-    auto* edit = child<QPlainTextEdit>(box);
-    QCOMPARE(edit->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
-
-    QApplication::clipboard()->setText(content);
-    edit->setFocus();
-    edit->paste();
-    QCOMPARE(edit->document()->toRawText(), content);
-    QCOMPARE(edit->wordWrapMode(),
-             anywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
-
-    // Once the text is gone, word wrapping is back.
-    click("cmdVymazat");
-    QCOMPARE(edit->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
-    QCOMPARE(child<QPlainTextEdit>("txtSifr")->wordWrapMode(), QTextOption::WrapAnywhere);
-}
-
-void WindowTest::typingLengthensRun() {
-    auto* edit = child<QPlainTextEdit>("txtOtv");
-    edit->setPlainText("A " + QString(TextBox::longRun - 1, 'A'));
-    QCOMPARE(edit->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
-    edit->setFocus();
-    edit->moveCursor(QTextCursor::End);
-    QTest::keyClick(edit, Qt::Key_B);
-    QCOMPARE(edit->wordWrapMode(), QTextOption::WrapAnywhere);
-}
-
-void WindowTest::exampleRewritesLongRun() {
-    auto* edit = child<QPlainTextEdit>("txtOtv");
-    QApplication::clipboard()->setText(QString(TextBox::longRun, 'A'));
-    edit->paste();
-    QCOMPARE(edit->wordWrapMode(), QTextOption::WrapAnywhere);
-    click("cmdPriklad");
-    QCOMPARE(text("txtOtv"), sample);
-    QCOMPARE(edit->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
 }
 
 void WindowTest::closeEndsProgram_data() {

@@ -1,0 +1,614 @@
+// The multi-line box on its own: its line breaking with made-up widths, then the real widget at
+// the window's size driven with keys, the mouse, the clipboard, its menu, an input method, drag
+// and drop and a screen reader's interfaces.
+
+#include "line_breaker.h"
+#include "startup.h"
+#include "text_box.h"
+
+#include <QAccessible>
+#include <QAccessibleEditableTextInterface>
+#include <QAccessibleTextInterface>
+#include <QApplication>
+#include <QClipboard>
+#include <QFontMetricsF>
+#include <QInputMethodEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+using Starts = std::vector<linebreak::Index>;
+Q_DECLARE_METATYPE(Starts)
+
+namespace {
+// Every character 10 pixels wide but for the ones named: five to a line of 50.
+double testAdvance(char32_t c) {
+    switch (c) {
+    case 0x1F600: // an emoji, twice as wide
+        return 20;
+    case 0x200B: // zero-width space
+    case 0x2060: // word joiner
+        return 0;
+    default:
+        return 10;
+    }
+}
+
+Starts breakAll(const QString& text, linebreak::Geometry geometry) {
+    Starts starts{0};
+    linebreak::breakLines(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                              static_cast<std::size_t>(text.size())),
+                          0, geometry, testAdvance, starts);
+    return starts;
+}
+
+struct KeyPress {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+};
+} // namespace
+
+class TextBoxTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void lineBreaking_data();
+    void lineBreaking();
+    void wrapsInTheWidget_data();
+    void wrapsInTheWidget();
+    void editingKeys_data();
+    void editingKeys();
+    void movingKeys_data();
+    void movingKeys();
+    void upAndDownKeepTheColumn();
+    void undoAndRedo();
+    void clipboard();
+    void mouse();
+    void contextMenuAsQt();
+    void inputMethod();
+    void dragAndDrop();
+    void accessibility();
+    void scrollBar();
+    void oddCharacters();
+
+private:
+    void type(const QString& keys);
+    QPoint pointAt(qsizetype position) const; // in the viewport, inside the character
+
+    std::unique_ptr<TextBox> m_box;
+};
+
+void TextBoxTest::initTestCase() {
+    useSlovak(*qApp);
+}
+
+void TextBoxTest::init() {
+    m_box = std::make_unique<TextBox>(nullptr);
+    m_box->setFixedSize(393, 89); // as the window's plaintext box
+    m_box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_box.get()));
+    m_box->activateWindow();
+    m_box->setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(m_box.get()));
+}
+
+void TextBoxTest::cleanup() {
+    m_box.reset();
+}
+
+void TextBoxTest::type(const QString& keys) {
+    QTest::keyClicks(m_box.get(), keys);
+}
+
+QPoint TextBoxTest::pointAt(qsizetype position) const {
+    const QRect rect = m_box->characterRect(position);
+    return QPoint(rect.left() + 1, rect.center().y());
+}
+
+void TextBoxTest::lineBreaking_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Starts>("starts");
+    QTest::addColumn<double>("tabStop");
+    QTest::addColumn<int>("maxLength");
+    // Five ten-pixel characters to a line.
+    QTest::newRow("words wrap after their space") << "AAA BBB CCC" << Starts{0, 4, 8} << 80.0 << 99;
+    QTest::newRow("a run without white space wraps anywhere")
+        << "AAAAAAAAAAAA" << Starts{0, 5, 10} << 80.0 << 99;
+    QTest::newRow("a full line's spaces hang past the edge")
+        << "AAAAA     B" << Starts{0, 10} << 80.0 << 99;
+    QTest::newRow("a long word after a short one starts its own line")
+        << "AB CDEFGHIJ" << Starts{0, 3, 8} << 80.0 << 99;
+    QTest::newRow("no-break space is no break") << "AAA\u00a0BBB" << Starts{0, 5} << 80.0 << 99;
+    QTest::newRow("zero-width space is a break") << "AAA\u200bBBB" << Starts{0, 4} << 80.0 << 99;
+    QTest::newRow("paragraph separator ends a line") << "AB\u2029CD" << Starts{0, 3} << 80.0 << 99;
+    QTest::newRow("line separator ends a line") << "AB\u2028CD" << Starts{0, 3} << 80.0 << 99;
+    QTest::newRow("empty lines") << "\u2029\u2029A" << Starts{0, 1, 2} << 80.0 << 99;
+    QTest::newRow("a final separator leaves an empty last line")
+        << "AB\u2029" << Starts{0, 3} << 80.0 << 99;
+    QTest::newRow("a surrogate pair is not split")
+        << "AAAA\U0001F600B" << Starts{0, 4} << 80.0 << 99;
+    QTest::newRow("a combining mark stays with its letter")
+        << "AAAAe\u0301B" << Starts{0, 4} << 80.0 << 99;
+    QTest::newRow("a tab goes to the next stop") << "A\tBCD" << Starts{0, 2} << 30.0 << 99;
+    QTest::newRow("zero-width characters are cut at the maximum length")
+        << QString(10, QChar(0x2060)) << Starts{0, 4, 8} << 80.0 << 4;
+    QTest::newRow("empty") << "" << Starts{0} << 80.0 << 99;
+}
+
+void TextBoxTest::lineBreaking() {
+    QFETCH(QString, text);
+    QFETCH(Starts, starts);
+    QFETCH(double, tabStop);
+    QFETCH(int, maxLength);
+    linebreak::Geometry geometry;
+    geometry.width = 50;
+    geometry.tabStop = tabStop;
+    geometry.maxLength = maxLength;
+    QCOMPARE(breakAll(text, geometry), starts);
+}
+
+void TextBoxTest::wrapsInTheWidget_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("atSpaces"); // every line but the last ends with a space
+    QTest::newRow("words") << QString("Vigenère ").repeated(60) << true;
+    QTest::newRow("one run of wide letters") << QString(2000, 'W') << false;
+    QTest::newRow("report") << QString("ABC - 1 - 6  ;  ").repeated(100) << true;
+}
+
+// Each line fits the box as Qt measures it, and the lines together hold the whole text.
+void TextBoxTest::wrapsInTheWidget() {
+    QFETCH(QString, text);
+    QFETCH(bool, atSpaces);
+    m_box->replaceText(text);
+    QVERIFY(m_box->lineCount() > 2);
+    const QFontMetricsF metrics(m_box->font());
+    const qreal room = m_box->viewport()->width() - 8; // the 4-pixel margins
+    for (qsizetype line = 0; line < m_box->lineCount(); ++line) {
+        const qsizetype start = m_box->lineStart(line);
+        const qsizetype end =
+            line + 1 < m_box->lineCount() ? m_box->lineStart(line + 1) : text.size();
+        QVERIFY(end > start);
+        const QString shown = text.mid(start, end - start);
+        QVERIFY2(metrics.horizontalAdvance(shown.trimmed()) <= room + 0.5,
+                 qPrintable(QString::number(line)));
+        if (line + 1 < m_box->lineCount()) {
+            QCOMPARE(shown.endsWith(QLatin1Char(' ')), atSpaces);
+            // No more would have fitted: the next word, or the next character, is too wide.
+            const QString next = text.mid(end).section(QLatin1Char(' '), 0, 0);
+            const QString more = shown + (atSpaces ? next : text.mid(end, 1));
+            QVERIFY(metrics.horizontalAdvance(more.trimmed()) > room);
+        }
+    }
+}
+
+void TextBoxTest::editingKeys_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("keyText");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("expectedCursor");
+    const int none = Qt::NoModifier;
+    const int ctrl = Qt::ControlModifier;
+    const int shift = Qt::ShiftModifier;
+    QTest::newRow("letter") << "ab" << 1 << 1 << int(Qt::Key_X) << none << "x"
+                            << "axb" << 2;
+    QTest::newRow("letter over a selection") << "abcd" << 1 << 3 << int(Qt::Key_X) << none << "x"
+                                             << "axd" << 2;
+    QTest::newRow("AltGr letter") << "ab" << 2 << 2 << int(Qt::Key_Q)
+                                  << int(Qt::ControlModifier | Qt::AltModifier) << "@"
+                                  << "ab@" << 3;
+    QTest::newRow("Ctrl with a letter types nothing")
+        << "ab" << 2 << 2 << int(Qt::Key_B) << ctrl << "\x02"
+        << "ab" << 2;
+    QTest::newRow("control character") << "ab" << 2 << 2 << int(Qt::Key_unknown) << none << "\x01"
+                                       << "ab" << 2;
+    QTest::newRow("soft hyphen, a format character")
+        << "ab" << 1 << 1 << int(Qt::Key_unknown) << none << "\u00ad"
+        << "a\u00adb" << 2;
+    QTest::newRow("emoji") << "ab" << 1 << 1 << int(Qt::Key_unknown) << none << "\U0001F600"
+                           << "a\U0001F600b" << 3;
+    QTest::newRow("Enter") << "ab" << 1 << 1 << int(Qt::Key_Return) << none << "\r"
+                           << "a\u2029b" << 2;
+    QTest::newRow("keypad Enter") << "ab" << 1 << 1 << int(Qt::Key_Enter) << int(Qt::KeypadModifier)
+                                  << "\r"
+                                  << "a\u2029b" << 2;
+    QTest::newRow("Shift+Enter") << "ab" << 1 << 1 << int(Qt::Key_Return) << shift << "\r"
+                                 << "a\u2028b" << 2;
+    QTest::newRow("Backspace") << "abc" << 2 << 2 << int(Qt::Key_Backspace) << none << ""
+                               << "ac" << 1;
+    QTest::newRow("Backspace at the start")
+        << "abc" << 0 << 0 << int(Qt::Key_Backspace) << none << ""
+        << "abc" << 0;
+    QTest::newRow("Backspace takes an emoji whole")
+        << "a\U0001F600" << 3 << 3 << int(Qt::Key_Backspace) << none << ""
+        << "a" << 1;
+    QTest::newRow("Backspace takes a combining accent alone")
+        << "ae\u0301" << 3 << 3 << int(Qt::Key_Backspace) << none << ""
+        << "ae" << 2;
+    QTest::newRow("Backspace joins lines")
+        << "a\u2029b" << 2 << 2 << int(Qt::Key_Backspace) << none << ""
+        << "ab" << 1;
+    QTest::newRow("Backspace over a selection")
+        << "abcd" << 3 << 1 << int(Qt::Key_Backspace) << none << ""
+        << "ad" << 1;
+    QTest::newRow("Delete takes a letter with its accent")
+        << "e\u0301x" << 0 << 0 << int(Qt::Key_Delete) << none << ""
+        << "x" << 0;
+    QTest::newRow("Delete at the end") << "ab" << 2 << 2 << int(Qt::Key_Delete) << none << ""
+                                       << "ab" << 2;
+    QTest::newRow("Ctrl+Backspace takes the word before")
+        << "one two" << 7 << 7 << int(Qt::Key_Backspace) << ctrl << ""
+        << "one " << 4;
+    QTest::newRow("Ctrl+Delete takes the word after and its space")
+        << "one two" << 0 << 0 << int(Qt::Key_Delete) << ctrl << ""
+        << "two" << 0;
+    QTest::newRow("Tab inserts nothing") << "ab" << 1 << 1 << int(Qt::Key_Tab) << none << "\t"
+                                         << "ab" << 1;
+    QTest::newRow("Escape") << "ab" << 1 << 1 << int(Qt::Key_Escape) << none << "\x1b"
+                            << "ab" << 1;
+}
+
+void TextBoxTest::editingKeys() {
+    QFETCH(QString, text);
+    QFETCH(int, anchor);
+    QFETCH(int, cursor);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, keyText);
+    QFETCH(QString, expected);
+    QFETCH(int, expectedCursor);
+    m_box->replaceText(text);
+    m_box->setCursorPosition(anchor);
+    m_box->setCursorPosition(cursor, true);
+    QTest::sendKeyEvent(QTest::Click, m_box.get(), Qt::Key(key),
+                        keyText.isEmpty() ? QString(QChar(QTest::keyToAscii(Qt::Key(key))))
+                                          : keyText,
+                        Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(m_box->text(), expected);
+    QCOMPARE(m_box->cursorPosition(), expectedCursor);
+    QVERIFY(!m_box->hasSelection());
+}
+
+void TextBoxTest::movingKeys_data() {
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("cursor");
+    // "alpha beta" U+2029 "gamma \U0001F600e\u0301": gamma starts at 11, the emoji at 17,
+    // the accented e at 19; the text ends at 21.
+    const int none = Qt::NoModifier;
+    const int ctrl = Qt::ControlModifier;
+    const int shift = Qt::ShiftModifier;
+    const int ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    QTest::newRow("Right") << 0 << int(Qt::Key_Right) << none << 1 << 1;
+    QTest::newRow("Left at the start") << 0 << int(Qt::Key_Left) << none << 0 << 0;
+    QTest::newRow("Right over an emoji") << 17 << int(Qt::Key_Right) << none << 19 << 19;
+    QTest::newRow("Right over a letter with its accent")
+        << 19 << int(Qt::Key_Right) << none << 21 << 21;
+    QTest::newRow("Left over a letter with its accent")
+        << 21 << int(Qt::Key_Left) << none << 19 << 19;
+    QTest::newRow("Shift+Right") << 2 << int(Qt::Key_Right) << shift << 2 << 3;
+    QTest::newRow("Ctrl+Right to the next word") << 1 << int(Qt::Key_Right) << ctrl << 6 << 6;
+    QTest::newRow("Ctrl+Right over a line break") << 8 << int(Qt::Key_Right) << ctrl << 10 << 10;
+    QTest::newRow("Ctrl+Left to the word's start") << 8 << int(Qt::Key_Left) << ctrl << 6 << 6;
+    QTest::newRow("Ctrl+Shift+Left") << 10 << int(Qt::Key_Left) << ctrlShift << 10 << 6;
+    QTest::newRow("Home") << 14 << int(Qt::Key_Home) << none << 11 << 11;
+    QTest::newRow("End before the line break") << 2 << int(Qt::Key_End) << none << 10 << 10;
+    QTest::newRow("Shift+End") << 2 << int(Qt::Key_End) << shift << 2 << 10;
+    QTest::newRow("Ctrl+Home") << 14 << int(Qt::Key_Home) << ctrl << 0 << 0;
+    QTest::newRow("Ctrl+End") << 3 << int(Qt::Key_End) << ctrl << 21 << 21;
+    QTest::newRow("Ctrl+Shift+End") << 3 << int(Qt::Key_End) << ctrlShift << 3 << 21;
+    QTest::newRow("Down keeps the column") << 2 << int(Qt::Key_Down) << none << 13 << 13;
+    QTest::newRow("Up keeps the column") << 13 << int(Qt::Key_Up) << none << 2 << 2;
+    QTest::newRow("Up on the first line stays") << 2 << int(Qt::Key_Up) << none << 2 << 2;
+    QTest::newRow("Shift+Down") << 2 << int(Qt::Key_Down) << shift << 2 << 13;
+    QTest::newRow("Page Down to the last line") << 2 << int(Qt::Key_PageDown) << none << 13 << 13;
+}
+
+void TextBoxTest::movingKeys() {
+    QFETCH(int, from);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, anchor);
+    QFETCH(int, cursor);
+    // Monospace letters, so that "Down keeps the column" lands on the same column.
+    QFont mono(QStringLiteral("DejaVu Sans Mono"));
+    mono.setStyleHint(QFont::Monospace);
+    mono.setStyleStrategy(QFont::PreferNoShaping);
+    m_box->setFont(mono);
+    m_box->replaceText(QStringLiteral("alpha beta\u2029gamma \U0001F600e\u0301"));
+    m_box->setCursorPosition(from);
+    QTest::keyClick(m_box.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(m_box->anchorPosition(), anchor);
+    QCOMPARE(m_box->cursorPosition(), cursor);
+}
+
+void TextBoxTest::upAndDownKeepTheColumn() {
+    // A short line between two long ones: Down twice comes back to the first column.
+    QFont mono(QStringLiteral("DejaVu Sans Mono"));
+    mono.setStyleStrategy(QFont::PreferNoShaping);
+    m_box->setFont(mono);
+    m_box->replaceText(QStringLiteral("abcdefgh\u2029ab\u2029abcdefgh"));
+    m_box->setCursorPosition(6);
+    QTest::keyClick(m_box.get(), Qt::Key_Down);
+    QCOMPARE(m_box->cursorPosition(), 11); // the end of "ab"
+    QTest::keyClick(m_box.get(), Qt::Key_Down);
+    QCOMPARE(m_box->cursorPosition(), 18);
+}
+
+void TextBoxTest::undoAndRedo() {
+    type(QStringLiteral("abc"));
+    QTest::keyClick(m_box.get(), Qt::Key_Space);
+    type(QStringLiteral("de"));
+    QVERIFY(m_box->isUndoAvailable());
+    // The typing is one step; a command's append is another.
+    m_box->appendText(QStringLiteral("\r\nXY"));
+    QCOMPARE(m_box->text(), QStringLiteral("abc de\u2029XY"));
+    QTest::keyClick(m_box.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(m_box->text(), QStringLiteral("abc de"));
+    QTest::keyClick(m_box.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(m_box->text(), QString());
+    QVERIFY(!m_box->isUndoAvailable());
+    QTest::keyClick(m_box.get(), Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(m_box->text(), QStringLiteral("abc de"));
+    QTest::keyClick(m_box.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(m_box->text(), QStringLiteral("abc de\u2029XY"));
+    // Backspaces in a row are one step; a caret move ends a run of typing.
+    QTest::keyClick(m_box.get(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(m_box.get(), Qt::Key_Backspace);
+    QTest::keyClick(m_box.get(), Qt::Key_Backspace);
+    QCOMPARE(m_box->text(), QStringLiteral("abc de\u2029"));
+    QTest::keyClick(m_box.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(m_box->text(), QStringLiteral("abc de\u2029XY"));
+    // A new change drops what could be redone; replacing everything is undone whole.
+    m_box->replaceText(QStringLiteral("new"));
+    QVERIFY(!m_box->isRedoAvailable());
+    QTest::keyClick(m_box.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(m_box->text(), QStringLiteral("abc de\u2029XY"));
+}
+
+void TextBoxTest::clipboard() {
+    QClipboard* clipboard = QApplication::clipboard();
+    m_box->replaceText(QStringLiteral("one\r\ntwo"));
+    m_box->setCursorPosition(2);
+    QTest::keyClick(m_box.get(), Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(m_box.get(), Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(m_box.get(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(clipboard->text(), QStringLiteral("e\n")); // the line break as a newline
+    QTest::keyClick(m_box.get(), Qt::Key_Insert, Qt::ShiftModifier);
+    QCOMPARE(m_box->text(), QStringLiteral("one\u2029two")); // pasted over itself
+    // Cut with Ctrl+X and Shift+Delete; copy with Ctrl+Insert.
+    m_box->setCursorPosition(0);
+    m_box->setCursorPosition(3, true);
+    QTest::keyClick(m_box.get(), Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(m_box->text(), QStringLiteral("\u2029two"));
+    QCOMPARE(clipboard->text(), QStringLiteral("one"));
+    m_box->selectAll();
+    QTest::keyClick(m_box.get(), Qt::Key_Insert, Qt::ControlModifier);
+    QCOMPARE(clipboard->text(), QStringLiteral("\ntwo"));
+    QTest::keyClick(m_box.get(), Qt::Key_Delete, Qt::ShiftModifier);
+    QCOMPARE(m_box->text(), QString());
+    // Every kind of line break pasted becomes one separator; U+2028 stays.
+    clipboard->setText(QStringLiteral("a\r\nb\rc\nd\u2028e\u2029f"));
+    QTest::keyClick(m_box.get(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(m_box->text(), QStringLiteral("a\u2029b\u2029c\u2029d\u2028e\u2029f"));
+    QCOMPARE(m_box->cursorPosition(), m_box->text().size());
+    QCOMPARE(m_box->toPlainText(), QStringLiteral("a\nb\nc\nd\ne\nf"));
+}
+
+void TextBoxTest::mouse() {
+    m_box->replaceText(QStringLiteral("first words\u2029second line"));
+    QWidget* viewport = m_box->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, pointAt(3));
+    QCOMPARE(m_box->cursorPosition(), 3);
+    QVERIFY(!m_box->hasSelection());
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, pointAt(15));
+    QCOMPARE(m_box->anchorPosition(), 3);
+    QCOMPARE(m_box->cursorPosition(), 15);
+    // A click inside the selection that does not drag clears it.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, pointAt(5));
+    QCOMPARE(m_box->cursorPosition(), 5);
+    QVERIFY(!m_box->hasSelection());
+    // Dragging selects.
+    QTest::mousePress(viewport, Qt::LeftButton, {}, pointAt(1));
+    QTest::mouseMove(viewport, pointAt(4));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, pointAt(4));
+    QCOMPARE(m_box->selectedText(), QStringLiteral("irs"));
+    // Double-click selects the word, and a drag from there whole words; a third click the
+    // paragraph with its line break.
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, pointAt(8));
+    QCOMPARE(m_box->selectedText(), QStringLiteral("words"));
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, pointAt(8));
+    QCOMPARE(m_box->selectedText(), QStringLiteral("first words\u2029"));
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, pointAt(20)); // later: a plain click
+    QVERIFY(!m_box->hasSelection());
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, pointAt(8));
+    QTest::mouseMove(viewport, pointAt(14));
+    QCOMPARE(m_box->selectedText(), QStringLiteral("words\u2029second"));
+    QTest::mouseMove(viewport, pointAt(2));
+    QCOMPARE(m_box->selectedText(), QStringLiteral("first words"));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, pointAt(2));
+    // Below the last line is the last line.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(2, viewport->height() - 2));
+    QCOMPARE(m_box->lineAt(m_box->cursorPosition()), 1);
+}
+
+// The menu is Qt's own: the same actions, captions (in Slovak) and states as a plain-text edit's.
+void TextBoxTest::contextMenuAsQt() {
+    QPlainTextEdit qt;
+    for (bool withSelection : {false, true}) {
+        // Both can undo the insertion.
+        qt.setPlainText(QString());
+        qt.insertPlainText(QStringLiteral("abc"));
+        m_box->replaceText(QStringLiteral("abc"));
+        if (withSelection) {
+            qt.selectAll();
+            m_box->selectAll();
+        }
+        QApplication::clipboard()->setText(QStringLiteral("x"));
+        std::unique_ptr<QMenu> theirs(qt.createStandardContextMenu());
+        std::unique_ptr<QMenu> ours(m_box->createStandardContextMenu());
+        QStringList expected;
+        QStringList actual;
+        for (const QAction* action : theirs->actions()) {
+            if (!action->isSeparator()) {
+                expected << action->objectName() + ": " + action->text() + " " +
+                                (action->isEnabled() ? "on" : "off");
+            }
+        }
+        for (const QAction* action : ours->actions()) {
+            if (!action->isSeparator()) {
+                actual << action->objectName() + ": " + action->text() + " " +
+                              (action->isEnabled() ? "on" : "off");
+            }
+        }
+        QCOMPARE(actual, expected);
+    }
+    // Its actions act on the box.
+    m_box->replaceText(QStringLiteral("abc"));
+    std::unique_ptr<QMenu> menu(m_box->createStandardContextMenu());
+    menu->findChild<QAction*>(QStringLiteral("select-all"))->trigger();
+    QCOMPARE(m_box->selectedText(), QStringLiteral("abc"));
+    menu.reset(m_box->createStandardContextMenu());
+    menu->findChild<QAction*>(QStringLiteral("edit-delete"))->trigger();
+    QCOMPARE(m_box->text(), QString());
+    menu.reset(m_box->createStandardContextMenu());
+    menu->findChild<QAction*>(QStringLiteral("edit-undo"))->trigger();
+    QCOMPARE(m_box->text(), QStringLiteral("abc"));
+}
+
+void TextBoxTest::inputMethod() {
+    QVERIFY(m_box->testAttribute(Qt::WA_InputMethodEnabled));
+    m_box->replaceText(QStringLiteral("ab"));
+    m_box->setCursorPosition(1);
+    QInputMethodEvent preedit(QStringLiteral("c"), {});
+    QApplication::sendEvent(m_box.get(), &preedit);
+    QCOMPARE(m_box->text(), QStringLiteral("ab")); // shown, not yet in the text
+    m_box->grab();                                 // drawn inline without harm
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("č"));
+    QApplication::sendEvent(m_box.get(), &commit);
+    QCOMPARE(m_box->text(), QStringLiteral("ačb"));
+    QCOMPARE(m_box->cursorPosition(), 2);
+    // Replacing the character before the caret, as a compose sequence does.
+    QInputMethodEvent replace;
+    replace.setCommitString(QStringLiteral("ć"), -1, 1);
+    QApplication::sendEvent(m_box.get(), &replace);
+    QCOMPARE(m_box->text(), QStringLiteral("aćb"));
+    QCOMPARE(m_box->inputMethodQuery(Qt::ImSurroundingText).toString(), QStringLiteral("aćb"));
+    QCOMPARE(m_box->inputMethodQuery(Qt::ImCursorPosition).toInt(), 2);
+    QVERIFY(m_box->inputMethodQuery(Qt::ImCursorRectangle).toRect().isValid());
+}
+
+void TextBoxTest::dragAndDrop() {
+    m_box->replaceText(QStringLiteral("start end"));
+    QMimeData data;
+    data.setText(QStringLiteral("x\r\ny "));
+    const QPoint at = pointAt(6);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_box->viewport(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_box->viewport(), &drop);
+    QCOMPARE(m_box->text(), QStringLiteral("start x\u2029y end"));
+    QCOMPARE(m_box->selectedText(), QStringLiteral("x\u2029y ")); // the dropped text
+}
+
+void TextBoxTest::accessibility() {
+    m_box->setAccessibleName(QStringLiteral("Otvorený text"));
+    m_box->replaceText(QStringLiteral("ab\r\ncd"));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(m_box.get());
+    QVERIFY(accessible != nullptr);
+    QCOMPARE(accessible->role(), QAccessible::EditableText);
+    QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Otvorený text"));
+    QCOMPARE(accessible->text(QAccessible::Value), QStringLiteral("ab\ncd"));
+    QVERIFY(accessible->state().multiLine);
+    QVERIFY(accessible->state().editable);
+    QAccessibleTextInterface* text = accessible->textInterface();
+    QVERIFY(text != nullptr);
+    QCOMPARE(text->characterCount(), 5);
+    QCOMPARE(text->text(1, 4), QStringLiteral("b\nc"));
+    int start = 0;
+    int end = 0;
+    QCOMPARE(text->textAtOffset(4, QAccessible::LineBoundary, &start, &end), QStringLiteral("cd"));
+    QCOMPARE(start, 3);
+    text->setSelection(0, 1, 4);
+    QCOMPARE(m_box->selectedText(), QStringLiteral("b\u2029c"));
+    QCOMPARE(text->selectionCount(), 1);
+    text->setCursorPosition(2);
+    QCOMPARE(m_box->cursorPosition(), 2);
+    QCOMPARE(text->offsetAtPoint(m_box->viewport()->mapToGlobal(pointAt(4))), 4);
+    QAccessibleEditableTextInterface* editable = accessible->editableTextInterface();
+    QVERIFY(editable != nullptr);
+    editable->insertText(2, QStringLiteral("X"));
+    editable->deleteText(0, 1);
+    editable->replaceText(3, 4, QStringLiteral("Y\nZ"));
+    QCOMPARE(m_box->text(), QStringLiteral("bX\u2029Y\u2029Zd"));
+}
+
+void TextBoxTest::scrollBar() {
+    QCOMPARE(m_box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(m_box->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(m_box->frameShape(), QFrame::NoFrame);
+    QScrollBar* bar = m_box->verticalScrollBar();
+    QCOMPARE(bar->maximum(), 0);
+    m_box->replaceText(QString("line\n").repeated(100));
+    QVERIFY(bar->maximum() > 90);
+    QTest::keyClick(m_box.get(), Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(bar->value(), bar->maximum()); // the caret is in view
+    QTest::keyClick(m_box.get(), Qt::Key_PageUp);
+    QCOMPARE(bar->value(), bar->maximum() - bar->pageStep());
+    QTest::keyClick(m_box.get(), Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(bar->value(), 0);
+    // A command appending text leaves the view where it was.
+    m_box->appendText(QString("more\n").repeated(100));
+    QCOMPARE(bar->value(), 0);
+    QCOMPARE(m_box->cursorPosition(), 0);
+    // Selecting past the bottom edge scrolls on while the button is held.
+    QWidget* viewport = m_box->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseMove(viewport, QPoint(5, viewport->height() + 20));
+    QTRY_VERIFY(bar->value() >= 5);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(5, viewport->height() + 20));
+    const int stoppedAt = bar->value();
+    QVERIFY(m_box->selectionEnd() >= m_box->lineStart(stoppedAt + 1));
+    QTest::qWait(200);
+    QCOMPARE(bar->value(), stoppedAt);
+}
+
+// Characters that a text box may mishandle are kept exactly, drawn, and walked over.
+void TextBoxTest::oddCharacters() {
+    const QString odd = QString(QChar(0xD800)) + QStringLiteral("a") + QChar(0xDC00) +
+                        QStringLiteral("\ufeff") + QChar(0) + QStringLiteral("e\u0301") +
+                        QStringLiteral("\U0001F468\u200D\U0001F469 שלום abc \u202e") +
+                        QChar(0xDBFF);
+    m_box->replaceText(odd);
+    QCOMPARE(m_box->text(), odd);
+    m_box->grab();
+    m_box->setCursorPosition(0);
+    for (int i = 0; i < odd.size() && m_box->cursorPosition() < odd.size(); ++i) {
+        QTest::keyClick(m_box.get(), Qt::Key_Right);
+    }
+    QCOMPARE(m_box->cursorPosition(), odd.size());
+    for (int i = 0; i < odd.size() && !m_box->text().isEmpty(); ++i) {
+        QTest::keyClick(m_box.get(), Qt::Key_Backspace);
+    }
+    QCOMPARE(m_box->text(), QString());
+}
+
+QTEST_MAIN(TextBoxTest)
+#include "text_box_test.moc"
