@@ -333,6 +333,8 @@ void TextBox::change(qsizetype position, qsizetype removeCount, QString inserted
         }
         throw;
     }
+    // From here on the text and its lines agree: what fails below leaves the new text whole.
+    updateScrollBar();
     if (caret == Caret::AfterInsertion) {
         m_cursor = m_anchor = position + added;
     } else {
@@ -378,10 +380,21 @@ void TextBox::change(qsizetype position, qsizetype removeCount, QString inserted
 void TextBox::apply(Edit& edit, bool redo) {
     const QString& out = redo ? edit.removed : edit.inserted;
     const QString& in = redo ? edit.inserted : edit.removed;
-    if (edit.position == 0 && out.size() == m_text.size()) {
+    const bool whole = edit.position == 0 && out.size() == m_text.size();
+    if (whole) {
         m_text = in;
     } else {
         m_text.replace(edit.position, out.size(), in);
+    }
+    try {
+        relayout(edit.position, out.size(), in.size());
+    } catch (...) {
+        if (whole) {
+            m_text = out;
+        } else {
+            m_text.replace(edit.position, in.size(), out);
+        }
+        throw;
     }
     if (redo) {
         m_cursor = m_anchor = edit.position + in.size();
@@ -392,7 +405,7 @@ void TextBox::apply(Edit& edit, bool redo) {
     m_atLineEnd = false;
     m_mergeTyping = false;
     m_desiredX = -1;
-    relayout(edit.position, out.size(), in.size());
+    updateScrollBar();
     notifyAccessibility(edit.position, out, in);
     ensureCursorVisible();
     viewport()->update();
@@ -538,7 +551,6 @@ void TextBox::relayout(qsizetype position, qsizetype removed, qsizetype added) {
     m_lineStarts.resize(kept);
     m_lineStarts.insert(m_lineStarts.end(), fresh.begin(), fresh.end());
     m_lineStarts.insert(m_lineStarts.end(), tail.begin(), tail.end());
-    updateScrollBar();
 }
 
 qsizetype TextBox::lineAt(qsizetype position) const {
