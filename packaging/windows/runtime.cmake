@@ -1,7 +1,6 @@
 # What a Qt program cross-built with MinGW-w64 loads on Windows besides Windows itself: Qt's
 # DLLs, its platform and style plugins, Qt's Slovak translation and the MinGW runtime DLLs that
 # Qt's DLLs import. Used to install the program and to let the tests find the DLLs under Wine.
-include_guard(GLOBAL)
 
 find_package(Qt6 REQUIRED COMPONENTS Widgets)
 
