@@ -57,7 +57,7 @@ list=$(cd "$stage" && find . -type f | sed 's|^\./||' | sort)
 } >"$files"
 setup=$out/Sifrovanie-$version-setup.exe
 sizeKb=$(du -sk "$stage" | cut -f1)
-makensis -V2 -DVERSION="$version" -DFILES="$files" -DSIZE_KB="$sizeKb" -DOUTFILE="$setup" \
+makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DFILES="$files" -DSIZE_KB="$sizeKb" -DOUTFILE="$setup" \
     packaging/windows/sifrovanie.nsi
 
 echo "$(basename "$zip"): $(stat -c %s "$zip") bytes"

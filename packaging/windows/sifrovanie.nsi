@@ -4,13 +4,14 @@
 ; holds it, so that the uninstaller removes exactly what was installed and nothing that a user
 ; put beside it.
 ; Installs for the current user only: no administrator rights, nothing outside the user's profile.
-Unicode true
+; A 64-bit installer for a 64-bit program: it runs where the program runs, and under a Wine
+; without its 32-bit part.
+Target amd64-unicode
 ManifestDPIAware true
 RequestExecutionLevel user
 SetCompressor /SOLID lzma
 
 !include "MUI2.nsh"
-!include "x64.nsh"
 !include "${FILES}"
 
 !define PRODUCT "Šifrovanie"
@@ -42,10 +43,6 @@ VIAddVersionKey /LANG=1051 "LegalCopyright" ""
 !insertmacro MUI_LANGUAGE "Slovak"
 
 Function .onInit
-    ${IfNot} ${RunningX64}
-        MessageBox MB_ICONSTOP "${PRODUCT} potrebuje 64-bitový Windows."
-        Abort
-    ${EndIf}
     SetShellVarContext current
 FunctionEnd
 

@@ -44,9 +44,11 @@ wineRun "$setup" /S || fail "the installer ended with status $?"
 [ -f "$installed/sifrovanie.exe" ] || fail "no $installed/sifrovanie.exe"
 [ -f "$installed/uninstall.exe" ] || fail "no uninstaller"
 [ -f "$shortcut" ] || fail "no Start-menu shortcut $shortcut"
-entry=$(wineRun reg query "$key" | tr -d '\r')
-grep -q "DisplayName.*Šifrovanie" <<<"$entry" || fail "installed programs: $entry"
-grep -q "DisplayVersion.*$version" <<<"$entry" || fail "installed programs: $entry"
+# reg query prints in the console's code page, which has no Š; an exported .reg file is UTF-16.
+wineRun reg export "$key" 'C:\entry.reg' /y >/dev/null || fail "no entry in the installed programs"
+entry=$(iconv -f UTF-16 -t UTF-8 "$WINEPREFIX/drive_c/entry.reg" | tr -d '\r')
+grep -q '"DisplayName"="Šifrovanie"' <<<"$entry" || fail "installed programs: $entry"
+grep -q "\"DisplayVersion\"=\"$version\"" <<<"$entry" || fail "installed programs: $entry"
 "$here/check_window.sh" "$WINEPREFIX" "$installed/sifrovanie.exe"
 
 # The uninstaller copies itself elsewhere and returns at once, so that it can delete itself.
