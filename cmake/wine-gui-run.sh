@@ -5,6 +5,9 @@
 # Windows build.
 # Usage: wine-gui-run.sh PREFIX PROGRAM [ARGUMENT...]
 here=$(cd "$(dirname "$0")" && pwd)
+# A Wine server still running from a program started without a display (a console test) keeps a
+# desktop without one, on which no window can be made: the program gets a server of its own.
+WINEPREFIX=$1 wineserver -k 2>/dev/null || true
 status=0
 "$here/on-display.sh" "$here/wine-run.sh" "$@" || status=$?
 # Wine's desktop process belongs to the display, which has just ended: stop the server and its
