@@ -21,4 +21,17 @@ mkdir -p "$WINEPREFIX"
 if wineserver -p10 </dev/null >/dev/null 2>&1; then
     wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 fi
+
+# Qt's default font is "MS Shell Dlg", which Wine maps to Tahoma (Debian's fonts-wine). Qt 6.8 looks
+# fonts up through DirectWrite, which under Wine sees only the fonts registered in the prefix, and
+# Wine's own Tahoma is not: Qt then takes the first family it knows, a serif one. Registered here
+# once per prefix, Tahoma is what the window is drawn in, a sans-serif face as on Windows.
+fonts=$WINEPREFIX/drive_c/windows/Fonts
+if [ -f /usr/share/wine/fonts/tahoma.ttf ] && [ -d "$fonts" ] && [ ! -f "$fonts/tahoma.ttf" ]; then
+    key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\Fonts'
+    for face in 'Tahoma:tahoma' 'Tahoma Bold:tahomabd'; do
+        cp "/usr/share/wine/fonts/${face#*:}.ttf" "$fonts/"
+        wine reg add "$key" /v "${face%:*} (TrueType)" /d "${face#*:}.ttf" /f </dev/null >/dev/null 2>&1
+    done
+fi
 exec wine "$@"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs, only those that are missing.
-# Usage: scripts/deps.sh build|test|bench|fuzz|windows ...
+# Usage: scripts/deps.sh build|test|bench|fuzz|windows|windows-app ...
 set -euo pipefail
 
 packages=()
@@ -14,6 +14,10 @@ for task in "$@"; do
     bench) packages+=(libbenchmark-dev) ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
     windows) packages+=(cmake ninja-build googletest g++-mingw-w64-x86-64-posix wine wine64) ;;
+    # The whole program for Windows: its tests on a virtual display with a window manager, Wine's
+    # Tahoma, Qt's Slovak translation, the zip and the NSIS installer.
+    windows-app) packages+=(cmake ninja-build googletest g++-mingw-w64-x86-64-posix wine wine64 xz-utils
+                            xvfb xauth x11-utils openbox fonts-wine qt6-translations-l10n zip unzip nsis) ;;
     *) echo "deps.sh: unknown task '$task'" >&2; exit 2 ;;
     esac
 done

@@ -35,6 +35,8 @@ void PictureButton::paintEvent(QPaintEvent* /*event*/) {
         const QRect pictureRect(inner.left(), inner.top(), inner.width(), iconSize().height());
         painter.drawItemPixmap(pictureRect, Qt::AlignHCenter | Qt::AlignTop, picture);
     }
-    painter.drawItemText(captionRect, Qt::AlignCenter | Qt::TextShowMnemonic, palette(),
-                         isEnabled(), text(), QPalette::ButtonText);
+    // Not clipped to its line: the caron of "Š" rises above the ascent of some fonts (Tahoma,
+    // Windows' dialog font under Wine) and would be cut off.
+    painter.drawItemText(captionRect, Qt::AlignCenter | Qt::TextShowMnemonic | Qt::TextDontClip,
+                         palette(), isEnabled(), text(), QPalette::ButtonText);
 }

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Starts sifrovanie.exe under Wine on a virtual X display with a window manager and checks from
+# the X side what a Windows user gets: the window appears with its title, its client area is
+# 512 × 384 and centred on the 1024 × 768 screen, and it has no taskbar button. Windows gives
+# none to a window with an owner, and Wine tells the window manager so with the X11 state
+# _NET_WM_STATE_SKIP_TASKBAR. Then it closes the window as Windows' task list does (WM_CLOSE,
+# through taskkill) and checks that the program ends with status 0.
+# The program runs from an empty folder, and Wine's PATH has only Windows' folders unless
+# WINEPATH is set, so every DLL the program needs must come from its own folder.
+# Usage: check_window.sh PREFIX PROGRAM.exe
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+if [ -z "${SIFROVANIE_ON_DISPLAY:-}" ]; then
+    status=0
+    "$here/../../cmake/on-display.sh" "$0" "$@" || status=$?
+    WINEPREFIX=$1 wineserver -k 2>/dev/null || true
+    exit "$status"
+fi
+
+prefix=$1
+program=$(realpath "$2")
+export WINEPREFIX=$prefix WINEDEBUG=-all LC_ALL=C.UTF-8
+fail() {
+    echo "check_window: $*" >&2
+    wine taskkill /f /im "$(basename "$program")" >/dev/null 2>&1 || true
+    exit 1
+}
+
+folder=$(mktemp -d)
+trap 'rm -rf "$folder"' EXIT
+(cd "$folder" && exec "$here/../../cmake/wine-run.sh" "$prefix" "$program") &
+pid=$!
+
+# The program's window is the one the window manager lists with the program's class; the owner
+# window that Windows needs is never shown and so never listed.
+window=
+for _ in $(seq 600); do
+    for id in $(xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -o '0x[0-9a-f]*'); do
+        if xprop -id "$id" WM_CLASS 2>/dev/null | grep -q '"sifrovanie.exe"'; then
+            window=$id
+        fi
+    done
+    [ -n "$window" ] && break
+    kill -0 "$pid" 2>/dev/null || fail "the program ended without showing a window"
+    sleep 0.1
+done
+[ -n "$window" ] || fail "no window within 60 s"
+sleep 1 # Qt may still move the window once it knows its frame
+
+title=$(xprop -id "$window" _NET_WM_NAME)
+case $title in
+*'"Šifrovanie Vigenerovou tabuľkou + vyhľadanie rovnakých znakov"') ;;
+*) fail "title: $title" ;;
+esac
+state=$(xprop -id "$window" _NET_WM_STATE)
+case $state in
+*_NET_WM_STATE_SKIP_TASKBAR*) ;;
+*) fail "no _NET_WM_STATE_SKIP_TASKBAR, the window would have a taskbar button: $state" ;;
+esac
+geometry=$(xwininfo -id "$window")
+x=$(awk '/Absolute upper-left X/ {print $NF}' <<<"$geometry")
+y=$(awk '/Absolute upper-left Y/ {print $NF}' <<<"$geometry")
+width=$(awk '/Width:/ {print $NF}' <<<"$geometry")
+height=$(awk '/Height:/ {print $NF}' <<<"$geometry")
+[ "$width" -eq 512 ] && [ "$height" -eq 384 ] || fail "client area ${width} × ${height}"
+# Centred: as far from the left as from the right, within a pixel of rounding.
+dx=$((2 * x + width - 1024))
+dy=$((2 * y + height - 768))
+[ "${dx#-}" -le 1 ] && [ "${dy#-}" -le 1 ] || fail "not centred: client area at ${x},${y}"
+
+wine taskkill /im "$(basename "$program")" >/dev/null 2>&1 || fail "taskkill found no window"
+status=0
+for _ in $(seq 300); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "the program did not end within 30 s of WM_CLOSE"
+wait "$pid" || status=$?
+[ "$status" -eq 0 ] || fail "the program ended with status $status"
+echo "check_window: $(basename "$program") shown centred at ${x},${y}, ${width} × ${height}, off the taskbar, closed"
