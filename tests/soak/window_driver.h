@@ -186,7 +186,8 @@ public:
 
     QStringList texts;
     QStringList titles;
-    QStringList oddities; // a modal box that was not a plain message box with one OK button
+    QStringList oddities;    // a modal box that was not a plain message box with one OK button
+    QList<bool> waitCursors; // whether the wait cursor was on while each box was up
 
 private:
     void dismiss() {
@@ -204,6 +205,7 @@ private:
         }
         titles << box->windowTitle();
         texts << box->text();
+        waitCursors << (QApplication::overrideCursor() != nullptr);
         ok->click();
     }
 

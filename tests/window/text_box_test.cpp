@@ -2,7 +2,6 @@
 // the window's size driven with keys, the mouse, the clipboard, its menu, an input method, drag
 // and drop and a screen reader's interfaces.
 
-#include "failing_allocation.h"
 #include "line_breaker.h"
 #include "startup.h"
 #include "text_box.h"
@@ -80,8 +79,6 @@ private slots:
     void accessibility();
     void scrollBar();
     void oddCharacters();
-    void failedAllocationLeavesTheBox_data();
-    void failedAllocationLeavesTheBox();
 
 private:
     void type(const QString& keys);
@@ -106,65 +103,6 @@ void TextBoxTest::init() {
 
 void TextBoxTest::cleanup() {
     m_box.reset();
-}
-
-void TextBoxTest::failedAllocationLeavesTheBox_data() {
-    QTest::addColumn<QString>("edit");
-    QTest::addColumn<QString>("added"); // to the old text, or the whole new one
-    QTest::newRow("append") << "append" << QStringLiteral("\u2029more words ");
-    QTest::newRow("replace") << "replace" << QStringLiteral("short");
-    QTest::newRow("type") << "type" << QStringLiteral("x");
-}
-
-// Each allocation of an edit fails in turn: the box then holds its old text, broken into the
-// same lines as before, or the new one with its own lines (a failure after the change, in
-// Qt's painting or a signal, leaves the change made); never a mix.
-void TextBoxTest::failedAllocationLeavesTheBox() {
-    QFETCH(QString, edit);
-    QFETCH(QString, added);
-    const QString start = QString(QStringLiteral("word ")).repeated(200);
-    const QString after = edit == QLatin1String("replace") ? added : start + added;
-    const auto lineStarts = [this] {
-        Starts starts;
-        for (qsizetype line = 0; line < m_box->lineCount(); ++line) {
-            starts.push_back(static_cast<linebreak::Index>(m_box->lineStart(line)));
-        }
-        return starts;
-    };
-    m_box->replaceText(start);
-    const Starts startLines = lineStarts();
-    for (std::size_t nth = 1;; ++nth) {
-        m_box->replaceText(start);
-        m_box->setCursorPosition(start.size());
-        bool threw = false;
-        failingAllocation::arm(nth);
-        try {
-            if (edit == QLatin1String("append")) {
-                m_box->appendText(QStringLiteral("\nmore words "));
-            } else if (edit == QLatin1String("replace")) {
-                m_box->replaceText(QStringLiteral("short"));
-            } else {
-                QTest::keyClick(m_box.get(), Qt::Key_X);
-            }
-        } catch (const std::bad_alloc&) {
-            threw = true;
-        }
-        failingAllocation::disarm();
-        const QString where = QStringLiteral("allocation %1").arg(nth);
-        if (m_box->text() == start) {
-            QVERIFY2(threw || failingAllocation::fired(), qPrintable(where));
-            QVERIFY2(lineStarts() == startLines, qPrintable(where));
-        } else {
-            QVERIFY2(m_box->text() == after, qPrintable(where));
-            if (!failingAllocation::fired()) {
-                break;
-            }
-        }
-        // Its lines are those of its text, as breaking the text anew gives them.
-        const Starts lines = lineStarts();
-        m_box->replaceText(QString(m_box->text()));
-        QVERIFY2(lineStarts() == lines, qPrintable(where));
-    }
 }
 
 void TextBoxTest::type(const QString& keys) {

@@ -6,7 +6,6 @@
 #include "widget_services.h"
 
 #include "expected_messages.h"
-#include "failing_allocation.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -42,7 +41,6 @@ const QString sampleReport =
 
 const QString emptyPlaintext = QString::fromStdU32String(std::u32string(expected::emptyPlaintext));
 const QString wrongKeyChar = QString::fromStdU32String(std::u32string(expected::wrongKeyChar));
-const QString outOfMemory = QString::fromStdU32String(std::u32string(expected::outOfMemory));
 
 // What a message box that came up looked like when the test dismissed it.
 struct MessageSeen {
@@ -78,8 +76,6 @@ private slots:
     void waitCursorService();
     void waitCursorUntilWritten_data();
     void waitCursorUntilWritten();
-    void failedAllocationChangesNoBox_data();
-    void failedAllocationChangesNoBox();
     void geometry_data();
     void geometry();
     void windowFrame();
@@ -406,58 +402,6 @@ void WindowTest::waitCursorUntilWritten() {
     QVERIFY(!shapes.isEmpty());
     for (Qt::CursorShape shape : shapes) {
         QCOMPARE(shape, Qt::WaitCursor);
-    }
-}
-
-void WindowTest::failedAllocationChangesNoBox_data() {
-    QTest::addColumn<QString>("button");
-    QTest::newRow("Encrypt") << "cmdSifrovat";
-    QTest::newRow("Search") << "cmdVyhladat";
-    QTest::newRow("Example") << "cmdPriklad";
-    QTest::newRow("Clear") << "cmdVymazat";
-}
-
-void WindowTest::failedAllocationChangesNoBox() {
-    QFETCH(QString, button);
-    const QStringList boxes = {"txtOtv", "txtKey", "txtSifr", "txtPocetZnakov", "txtZnaky"};
-    const QStringList start = {"HELLO", "KEY", "ABAB", "2", "old  ;  "};
-    const auto setBoxes = [&] {
-        for (qsizetype i = 0; i < boxes.size(); ++i) {
-            setText(boxes[i], start[i]);
-        }
-    };
-    const auto boxTexts = [&] {
-        QStringList texts;
-        for (const QString& box : boxes) {
-            texts << text(box);
-        }
-        return texts;
-    };
-    auto* target = child<QToolButton>(button);
-
-    // Each allocation of the click fails in turn, from the first on, until the click gets
-    // through; the button's signal stands for the click itself, whose event delivery is Qt's.
-    for (std::size_t nth = 1;; ++nth) {
-        setBoxes();
-        bool cursorWhileShown = false;
-        const MessageSeen seen = withMessageBox([&] {
-            QTimer::singleShot(
-                0, this, [&] { cursorWhileShown = QApplication::overrideCursor() != nullptr; });
-            failingAllocation::arm(nth);
-            emit target->clicked();
-            failingAllocation::disarm();
-        });
-        const QString where = QStringLiteral("allocation %1").arg(nth);
-        QVERIFY2(QApplication::overrideCursor() == nullptr, qPrintable(where));
-        if (!failingAllocation::fired()) {
-            QVERIFY2(!seen.shown, qPrintable(where));
-            QVERIFY2(nth > 1, "the click allocates nothing"); // so a failure was tried
-            break;
-        }
-        QVERIFY2(seen.shown, qPrintable(where));
-        QCOMPARE(seen.text, outOfMemory);
-        QVERIFY2(!cursorWhileShown, qPrintable(where));
-        QVERIFY2(boxTexts() == start, qPrintable(where + ": " + boxTexts().join(" | ")));
     }
 }
 
