@@ -110,8 +110,9 @@ void TextBoxTest::type(const QString& keys) {
 }
 
 QPoint TextBoxTest::pointAt(qsizetype position) const {
+    // In its first quarter, which is nearer its left edge even for an "i" of two pixels.
     const QRect rect = m_box->characterRect(position);
-    return QPoint(rect.left() + 1, rect.center().y());
+    return QPoint(rect.left() + rect.width() / 4, rect.center().y());
 }
 
 void TextBoxTest::lineBreaking_data() {

@@ -1,16 +1,16 @@
 // The key box fed by Windows itself: real key strokes through SendInput, which Windows turns into
 // WM_KEYDOWN and WM_CHAR messages (Ctrl+V arrives as character 22, Escape as 27, Ctrl+Backspace
-// as 127) and Qt's windows platform plugin into key events. The window test sends Qt's key events
-// directly and so never sees what Windows makes of a key.
+// as 127, Ctrl+Enter as 10) and Qt's windows platform plugin into key events. The window test sends
+// Qt's key events directly and so never sees what Windows makes of a key.
 
 #include "expected_messages.h"
 #include "sifrovanie.h"
 #include "startup.h"
+#include "text_box.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -90,8 +90,9 @@ void KeyMessagesTest::keys_data() {
     QTest::newRow("Enter does nothing") << KeyStrokes{VK_RETURN} << "AB" << false;
     QTest::newRow("Backspace") << KeyStrokes{VK_BACK} << "A" << false;
     QTest::newRow("Ctrl+H is Backspace") << KeyStrokes{VK_CONTROL, 'H'} << "A" << false;
-    QTest::newRow("Ctrl+Backspace, character 127, deletes the word")
-        << KeyStrokes{VK_CONTROL, VK_BACK} << "" << false;
+    QTest::newRow("Ctrl+Backspace, character 127")
+        << KeyStrokes{VK_CONTROL, VK_BACK} << "AB" << true;
+    QTest::newRow("Ctrl+Enter, character 10") << KeyStrokes{VK_CONTROL, VK_RETURN} << "AB" << true;
 }
 
 void KeyMessagesTest::keys() {
@@ -99,7 +100,7 @@ void KeyMessagesTest::keys() {
     QFETCH(QString, expectedKey);
     QFETCH(bool, refused);
 
-    m_window->findChild<QPlainTextEdit*>("txtOtv")->setPlainText("HELLO");
+    m_window->findChild<TextBox*>("txtOtv")->replaceText("HELLO");
     auto* box = m_window->findChild<QLineEdit*>("txtKey");
     box->setText("AB");
     box->setFocus();
@@ -123,14 +124,14 @@ void KeyMessagesTest::keys() {
     if (refused) {
         QTRY_VERIFY(!message.isEmpty());
         QCOMPARE(title, QStringLiteral("Chyba"));
-        QCOMPARE(message, expected::wrongKeyChar);
+        QCOMPARE(message, QString::fromStdU32String(std::u32string(expected::wrongKeyChar)));
     } else {
         QTRY_COMPARE(box->text(), expectedKey);
         QTest::qWait(200); // a message would come with the key's own events
         QCOMPARE(message, QString());
     }
     QCOMPARE(box->text(), expectedKey);
-    QCOMPARE(m_window->findChild<QPlainTextEdit*>("txtSifr")->toPlainText(), QString());
+    QCOMPARE(m_window->findChild<TextBox*>("txtSifr")->text(), QString());
 }
 
 QTEST_MAIN(KeyMessagesTest)
