@@ -15,7 +15,7 @@
 class QToolButton;
 
 // The program's only window: a thin view over the commands of the window logic. A button click
-// reads the five boxes, runs the button's command and writes back the fields it changed.
+// reads the boxes that its command reads, runs the command and writes back the fields it changed.
 class Sifrovanie : public QWidget {
     Q_OBJECT
 public:
