@@ -3,7 +3,6 @@
 // and drop and a screen reader's interfaces.
 
 #include "line_breaker.h"
-#include "startup.h"
 #include "text_box.h"
 
 #include <QAccessible>
@@ -13,11 +12,14 @@
 #include <QClipboard>
 #include <QFontMetricsF>
 #include <QInputMethodEvent>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <QTranslator>
 
 #include <memory>
 #include <vector>
@@ -88,7 +90,13 @@ private:
 };
 
 void TextBoxTest::initTestCase() {
-    useSlovak(*qApp);
+    // Qt's own texts in Slovak, as the program has them: the menu is compared with Qt's.
+    const QLocale slovak(QLocale::Slovak, QLocale::Slovakia);
+    QLocale::setDefault(slovak);
+    auto* translator = new QTranslator(qApp);
+    QVERIFY(translator->load(slovak, QStringLiteral("qtbase"), QStringLiteral("_"),
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+    QCoreApplication::installTranslator(translator);
 }
 
 void TextBoxTest::init() {

@@ -32,6 +32,8 @@ public:
 
     // The whole text with its separators; no copy is made.
     const QString& text() const { return m_text; }
+    // Separators as "\n", one unit each as in the box: what the clipboard and screen readers get.
+    static QString withNewlines(QString text);
     // As QTextDocument::toPlainText: separators as "\n", no-break spaces as plain ones.
     QString toPlainText() const;
 
