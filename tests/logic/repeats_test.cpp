@@ -258,7 +258,7 @@ searchOrGiveUp(std::u32string text, std::size_t n, std::size_t slotsPerTable,
     auto run = std::make_shared<Run>();
     run->text = std::move(text);
     auto result = run->result.get_future();
-    std::thread([run, n, slotsPerTable] {
+    std::thread search([run, n, slotsPerTable] {
         try {
             repeatsDetail::SearchTrace trace;
             RepeatTable table = repeatsDetail::findRepeats(run->text, n, slotsPerTable, &trace);
@@ -266,10 +266,12 @@ searchOrGiveUp(std::u32string text, std::size_t n, std::size_t slotsPerTable,
         } catch (...) {
             run->result.set_exception(std::current_exception());
         }
-    }).detach();
+    });
     if (result.wait_for(deadline) != std::future_status::ready) {
+        search.detach();
         return std::nullopt;
     }
+    search.join();
     return result.get();
 }
 
