@@ -150,8 +150,9 @@ int partitionBitsFor(std::size_t distinct, std::size_t slotsPerTable) {
 // The search for one text and window length; Index is wide enough for every position.
 template <typename Index> class RepeatSearch {
 public:
-    RepeatSearch(std::u32string_view text, std::size_t n, std::size_t slotsPerTable)
-        : m_text(text), m_n(n), m_slotsPerTable(slotsPerTable) {}
+    RepeatSearch(std::u32string_view text, std::size_t n, std::size_t slotsPerTable,
+                 repeatsDetail::SearchTrace* trace)
+        : m_text(text), m_n(n), m_slotsPerTable(slotsPerTable), m_trace(trace) {}
 
     RepeatTable run() && {
         const Alphabet alphabet = surveyAlphabet(m_text);
@@ -278,6 +279,7 @@ private:
     void startTable(std::size_t distinct) {
         setCapacity(capacityFor(distinct));
         m_repeated = 0;
+        m_growths = 0;
     }
 
     void setCapacity(std::size_t capacity) {
@@ -304,6 +306,10 @@ private:
                 m_slots[s] = g;
                 ++m_groups;
             }
+        }
+        ++m_growths;
+        if (m_trace != nullptr) {
+            m_trace->mostGrowths = std::max(m_trace->mostGrowths, m_growths);
         }
     }
 
@@ -370,21 +376,23 @@ private:
     int m_shift = 0;
     std::size_t m_groups = 0;   // in the table now
     std::size_t m_repeated = 0; // of them, groups of more than one window
+    std::size_t m_growths = 0;  // of this table
+    repeatsDetail::SearchTrace* m_trace;
     RepeatTable m_table;
 };
 
 } // namespace
 
 RepeatTable repeatsDetail::findRepeats(std::u32string_view text, std::size_t n,
-                                       std::size_t slotsPerTable) {
+                                       std::size_t slotsPerTable, SearchTrace* trace) {
     if (n == 0 || n > text.size()) {
         return {};
     }
     // 32-bit positions halve the partitions' memory; texts of 4 G characters and more need 64.
     if (text.size() < std::numeric_limits<std::uint32_t>::max()) {
-        return RepeatSearch<std::uint32_t>(text, n, slotsPerTable).run();
+        return RepeatSearch<std::uint32_t>(text, n, slotsPerTable, trace).run();
     }
-    return RepeatSearch<std::uint64_t>(text, n, slotsPerTable).run();
+    return RepeatSearch<std::uint64_t>(text, n, slotsPerTable, trace).run();
 }
 
 RepeatTable findRepeats(std::u32string_view text, std::size_t n) {

@@ -3,8 +3,8 @@
 #include "cipher.h"
 #include "repeats.h"
 
-#include <exception>
 #include <initializer_list>
+#include <new>
 #include <utility>
 
 const std::u32string& WindowFields::operator[](Field field) const {
@@ -170,9 +170,10 @@ bool runCommand(Command command, WindowFields& fields, WindowServices& services)
             runClose(fields, services);
             return true;
         }
-    } catch (const std::exception&) {
-        // Only allocation can fail here; the commands write their fields last, and the
-        // strings' appends leave a field as it was when they throw.
+    } catch (const std::bad_alloc&) {
+        // A huge text: the commands write their fields last, and the strings' appends leave a
+        // field as it was when they throw. Any other exception is a fault in the program, not
+        // lack of memory, and goes on to the caller.
         services.showError(messages::outOfMemory);
         return false;
     }

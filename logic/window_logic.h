@@ -117,9 +117,9 @@ struct FieldsUsed {
 };
 FieldsUsed fieldsUsed(Command command);
 
-// Runs one button's command. A failure the command cannot handle itself (out of memory on a
-// huge text) is reported as an error, and false returned: the fields are then as they were
-// before the command, and a window writes none back.
+// Runs one button's command. Running out of memory on a huge text (std::bad_alloc) is reported
+// as an error, and false returned: the fields are then as they were before the command, and a
+// window writes none back. Any other exception is a fault and passes through unreported.
 bool runCommand(Command command, WindowFields& fields, WindowServices& services);
 
 // Decides what a character typed into the key box inserts: the capital letter for a letter,

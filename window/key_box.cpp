@@ -106,8 +106,13 @@ void KeyBox::inputMethodEvent(QInputMethodEvent* event) {
         return;
     }
     QInputMethodEvent checked(event->preeditString(), event->attributes());
-    checked.setCommitString(filtered(event->commitString()), event->replacementStart(),
-                            event->replacementLength());
+    const QString accepted = filtered(event->commitString());
+    // A commit refused as a whole replaces nothing: the text it was to replace stays.
+    if (accepted.isEmpty()) {
+        checked.setCommitString(QString());
+    } else {
+        checked.setCommitString(accepted, event->replacementStart(), event->replacementLength());
+    }
     QLineEdit::inputMethodEvent(&checked);
     event->accept();
 }

@@ -11,7 +11,7 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <exception>
+#include <new>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -274,7 +274,7 @@ void Sifrovanie::run(Command command) {
             written.emplace_back(change.field, boxText(change.field));
             write(change);
         }
-    } catch (const std::exception&) {
+    } catch (const std::bad_alloc&) {
         // Reading the boxes, converting the results or writing them ran out of memory on a
         // huge text: the boxes get their texts back, and the user is told.
         try {
@@ -282,7 +282,7 @@ void Sifrovanie::run(Command command) {
                 write({field, false, text});
             }
             m_services.showError(messages::outOfMemory);
-        } catch (const std::exception&) {
+        } catch (const std::bad_alloc&) {
             // Not even that much memory is left; the program goes on as it can.
         }
     }

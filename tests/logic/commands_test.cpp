@@ -7,6 +7,8 @@
 
 #include <new>
 #include <optional>
+#include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -395,6 +397,59 @@ TEST(RunCommand, ReportsEachFailedAllocationAndKeepsTheFields) {
         }
     }
 }
+
+// The first message box fails with the row's exception, as a fault anywhere in a command would
+// reach runCommand; the calls after it are recorded.
+class FailingServices : public FakeServices {
+public:
+    explicit FailingServices(void (*fail)()) : m_fail(fail) {}
+    void showError(std::u32string_view message) override {
+        if (m_fail != nullptr) {
+            std::exchange(m_fail, nullptr)();
+        }
+        FakeServices::showError(message);
+    }
+
+private:
+    void (*m_fail)();
+};
+
+struct ExceptionCase {
+    const char* name;
+    void (*fail)();
+    bool outOfMemory; // reported to the user as lack of memory, or passed on as a fault
+};
+
+const ExceptionCase exceptionCases[] = {
+    {"BadAlloc", [] { throw std::bad_alloc(); }, true},
+    {"ArrayTooLongForMemory", [] { throw std::bad_array_new_length(); }, true},
+    {"LengthError", [] { throw std::length_error("basic_string::_M_create"); }, false},
+    {"OutOfRange", [] { throw std::out_of_range("basic_string::at"); }, false},
+};
+
+void PrintTo(const ExceptionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ExceptionInACommand : public testing::TestWithParam<ExceptionCase> {};
+
+// Only running out of memory brings up the out-of-memory message; a logic fault is never
+// passed off as one.
+TEST_P(ExceptionInACommand, IsReportedAsLackOfMemoryOnlyWhenItIsOne) {
+    const ExceptionCase& c = GetParam();
+    WindowFields fields; // Encrypt with no plaintext shows a message
+    FailingServices services(c.fail);
+    if (c.outOfMemory) {
+        EXPECT_FALSE(runCommand(Command::Encrypt, fields, services));
+        EXPECT_EQ(services.calls, (Calls{errorCall(expected::outOfMemory)}));
+    } else {
+        EXPECT_ANY_THROW(runCommand(Command::Encrypt, fields, services));
+        EXPECT_EQ(services.calls, Calls{});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExceptionInACommand, testing::ValuesIn(exceptionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- Key filter
 

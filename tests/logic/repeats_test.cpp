@@ -6,9 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <future>
 #include <limits>
 #include <map>
+#include <memory>
+#include <optional>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -210,6 +216,85 @@ TEST(FindRepeats, AgreesWithMapOnLongTexts) {
         ASSERT_EQ(firstDifference(repeatsDetail::findRepeats(c.text, c.n, 16), expected), "")
             << "small tables, text of " << text << ", n " << c.n;
     }
+}
+
+// Four-letter words of capitals whose windows all fall into one partition: packed into 7 bits a
+// letter, as the search packs short windows of capitals, and scrambled by its golden-ratio
+// multiplier, their keys agree in the top 10 bits, which choose among up to 1,024 partitions.
+std::vector<std::u32string> wordsOfOnePartition(std::size_t count) {
+    constexpr std::uint64_t scramble = 0x9e3779b97f4a7c15ULL;
+    std::vector<std::u32string> words;
+    std::optional<std::uint64_t> partition;
+    std::u32string word = U"AAAA";
+    while (words.size() < count) {
+        std::uint64_t packed = 0;
+        for (char32_t c : word) {
+            packed = (packed << 7) | c;
+        }
+        const std::uint64_t top = (packed * scramble) >> 54;
+        if (!partition) {
+            partition = top;
+        }
+        if (top == *partition) {
+            words.push_back(word);
+        }
+        for (std::size_t k = word.size(); k-- > 0 && ++word[k] > U'Z';) {
+            word[k] = U'A';
+        }
+    }
+    return words;
+}
+
+// Searches on a thread of its own, so that a search that loops for ever fails the test instead
+// of hanging it; the looping thread is left to the end of the program. Nothing where the search
+// has not finished by the deadline.
+std::optional<std::pair<RepeatTable, repeatsDetail::SearchTrace>>
+searchOrGiveUp(std::u32string text, std::size_t n, std::size_t slotsPerTable,
+               std::chrono::seconds deadline) {
+    struct Run {
+        std::u32string text;
+        std::promise<std::pair<RepeatTable, repeatsDetail::SearchTrace>> result;
+    };
+    auto run = std::make_shared<Run>();
+    run->text = std::move(text);
+    auto result = run->result.get_future();
+    std::thread search([run, n, slotsPerTable] {
+        try {
+            repeatsDetail::SearchTrace trace;
+            RepeatTable table = repeatsDetail::findRepeats(run->text, n, slotsPerTable, &trace);
+            run->result.set_value({std::move(table), trace});
+        } catch (...) {
+            run->result.set_exception(std::current_exception());
+        }
+    });
+    if (result.wait_for(deadline) != std::future_status::ready) {
+        search.detach();
+        return std::nullopt;
+    }
+    search.join();
+    return result.get();
+}
+
+// Far more distinct windows in one partition than its first table of 16 slots holds: the table
+// doubles three times while the others stay small, and every group counted before a doubling
+// must still count afterwards, or the table fills up unnoticed and the next new window looks
+// for a free slot for ever.
+TEST(FindRepeats, OnePartitionOutgrowsItsTableSeveralTimes) {
+    const std::vector<std::u32string> words = wordsOfOnePartition(80);
+    std::u32string text;
+    for (const std::u32string& word : words) {
+        text += word;
+    }
+    for (auto word = words.rbegin(); word != words.rend(); ++word) {
+        text += *word;
+    }
+    const RepeatTable expected = mapRepeats(text, 4);
+    ASSERT_GE(expected.size(), words.size());
+    // A hang guard, not a measure of speed: the search takes milliseconds.
+    const auto found = searchOrGiveUp(text, 4, 16, std::chrono::seconds(20));
+    ASSERT_TRUE(found) << "the search did not finish";
+    EXPECT_GE(found->second.mostGrowths, 2u) << "no table grew twice: the words miss their aim";
+    EXPECT_EQ(firstDifference(found->first, expected), "");
 }
 
 TEST(FormatRepeats, WritesMultiDigitPositions) {

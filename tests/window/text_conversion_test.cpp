@@ -15,6 +15,8 @@ private slots:
     void throughBox();
     void pastedLineBreaks_data();
     void pastedLineBreaks();
+    void loneSurrogates_data();
+    void loneSurrogates();
     void singleLine();
 };
 
@@ -55,6 +57,38 @@ void TextConversionTest::pastedLineBreaks() {
     TextBox box(nullptr);
     box.insertPlainText(pasted);
     QCOMPARE(fromBoxText(box.text()), field);
+}
+
+void TextConversionTest::loneSurrogates_data() {
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<std::u32string>("field");
+    const QChar high(0xd83d);
+    const QChar low(0xde00);
+    QTest::newRow("lone high half") << QString("a") + high + "b" << std::u32string(U"a\uFFFDb");
+    QTest::newRow("lone low half") << QString("a") + low + "b" << std::u32string(U"a\uFFFDb");
+    QTest::newRow("high half at the end") << QString("ab") + high << std::u32string(U"ab\uFFFD");
+    QTest::newRow("low half at the start") << low + QString("ab") << std::u32string(U"\uFFFDab");
+    QTest::newRow("halves the wrong way round")
+        << QString("a") + low + high << std::u32string(U"a\uFFFD\uFFFD");
+    QTest::newRow("high half before a pair")
+        << QString(high) + high + low << std::u32string(U"\uFFFD\U0001F600");
+    QTest::newRow("low half after a pair")
+        << QString(high) + low + low << std::u32string(U"\U0001F600\uFFFD");
+    QTest::newRow("lone half before a line break") << QString(high) + "\n"
+                                                   << std::u32string(U"\uFFFD\r\n");
+}
+
+// Half a surrogate pair in a multi-line box reaches the core as U+FFFD, as it does from a
+// single-line box: the same text gives the same field in either.
+void TextConversionTest::loneSurrogates() {
+    QFETCH(QString, pasted);
+    QFETCH(std::u32string, field);
+    TextBox box(nullptr);
+    box.insertPlainText(pasted);
+    QCOMPARE(fromBoxText(box.text()), field);
+    if (!pasted.contains(QLatin1Char('\n'))) {
+        QCOMPARE(fromLineText(pasted), field);
+    }
 }
 
 void TextConversionTest::singleLine() {
