@@ -4,6 +4,7 @@
 #   seconds: default 20 (about a minute in all); 0 means no time limit
 #   runs:    default no limit, e.g. 10000000 for a long run
 # FUZZ_TARGETS picks targets, e.g. FUZZ_TARGETS=fuzz_repeats scripts/fuzz.sh 600.
+# CMAKE_BUILD_PARALLEL_LEVEL sets the build jobs (default: nproc).
 # Full logs and any crash inputs stay in build/fuzz/runs/. Exits non-zero if a target fails.
 set -euo pipefail
 
@@ -18,7 +19,7 @@ CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DSIFROVANIE_FUZZ=ON -DSIFROVA
     -DSIFROVANIE_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 out="$build/runs"
 mkdir -p "$out"
-if ! cmake --build "$build" -j2 >"$out/build.log" 2>&1; then
+if ! cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" >"$out/build.log" 2>&1; then
     tail -n 30 "$out/build.log"
     exit 1
 fi

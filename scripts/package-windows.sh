@@ -7,7 +7,8 @@
 # by default ../shared/qt-windows/qt-6.8-mingw-w64.tar.xz beside this repository. --check then
 # tries both under Wine: the unpacked zip starts with no DLL from anywhere else, and the
 # installer installs silently, the installed program starts, and the uninstaller leaves nothing.
-# Installs the Debian packages it needs first (as root, or through sudo).
+# Installs the Debian packages it needs first (as root, or through sudo; SIFROVANIE_NO_APT=1
+# installs nothing). CMAKE_BUILD_PARALLEL_LEVEL sets the build jobs (default: nproc).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,7 +22,7 @@ esac
 scripts/deps.sh windows-app
 scripts/windows-qt.sh
 cmake --preset windows-app >/dev/null
-cmake --build --preset windows-app -j2 --target sifrovanie
+cmake --build --preset windows-app -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target sifrovanie
 
 version=$(sed -n 's/^project(Sifrovanie VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 out=$PWD/build/windows-package

@@ -2,7 +2,8 @@
 # Cross-builds the program and its tests for 64-bit Windows with MinGW-w64 against Qt for Windows
 # and runs them under Wine: the logic tests, the window tests, the soak and the hostile inputs on
 # a virtual X display with Qt's real windows platform plugin, and the program's own window.
-# Installs the Debian packages it needs first (as root, or through sudo).
+# Installs the Debian packages it needs first (as root, or through sudo; SIFROVANIE_NO_APT=1
+# installs nothing). CMAKE_BUILD_PARALLEL_LEVEL sets the build jobs (default: nproc).
 # Usage: scripts/test-windows.sh [core]
 #   core: only the logic and its tests, linked statically, without Qt (preset windows)
 # Qt for Windows comes from SIFROVANIE_QT_WINDOWS, see scripts/windows-qt.sh.
@@ -18,7 +19,7 @@ else
     scripts/windows-qt.sh
 fi
 cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" -j2
+cmake --build --preset "$preset" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 
 status=0
 ctest --preset "$preset" || status=$?

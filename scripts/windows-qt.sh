@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 source=${1:-${SIFROVANIE_QT_WINDOWS:-../shared/qt-windows/qt-6.8-mingw-w64.tar.xz}}
 target=build/qt-windows
 if [ ! -e "$source" ]; then
-    echo "No Qt for Windows at '$source': set SIFROVANIE_QT_WINDOWS to Qt 6 for 64-bit Windows built with MinGW-w64 and its Linux host tools (a .tar.xz or a folder with win/ and host/; README.md, Windows)." >&2
+    echo "No Qt for Windows at '$source': set SIFROVANIE_QT_WINDOWS to Qt 6 for 64-bit Windows built with MinGW-w64 and its Linux host tools (a .tar.xz or a folder with win/ and host/; see docs/windows.md)." >&2
     exit 1
 fi
 
