@@ -166,7 +166,7 @@ void TextBox::insertPlainText(const QString& text) {
 void TextBox::replaceRange(qsizetype start, qsizetype end, const QString& text) {
     start = std::clamp<qsizetype>(start, 0, m_text.size());
     end = std::clamp<qsizetype>(end, start, m_text.size());
-    change(start, end - start, withSeparators(text), Caret::AfterInsertion);
+    change(start, end - start, withSeparators(text), Caret::Follow);
 }
 
 QString TextBox::selectedText() const {
@@ -258,6 +258,7 @@ void TextBox::change(qsizetype position, qsizetype removeCount, QString inserted
     }
     restartBlink();
     viewport()->update();
+    notifyCaret();
     emit textChanged();
     emit cursorPositionChanged();
 }
@@ -292,6 +293,7 @@ void TextBox::apply(Edit& edit, bool redo) {
     m_desiredX = -1;
     updateScrollBar();
     notifyAccessibility(edit.position, out, in);
+    notifyCaret();
     ensureCursorVisible();
     viewport()->update();
     emit textChanged();
@@ -332,6 +334,28 @@ void TextBox::notifyAccessibility(qsizetype position, const QString& removed,
         QAccessible::updateAccessibility(&event);
     } else {
         QAccessibleTextUpdateEvent event(this, at, withNewlines(removed), withNewlines(inserted));
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void TextBox::notifyCaret(bool caretEvent, bool selectionEvent) {
+    const bool moved = m_cursor != m_toldCursor;
+    const bool selectionChanged = (moved || m_anchor != m_toldAnchor) &&
+                                  (m_cursor != m_anchor || m_toldCursor != m_toldAnchor);
+    m_toldCursor = m_cursor;
+    m_toldAnchor = m_anchor;
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    if (moved && caretEvent) {
+        QAccessibleTextCursorEvent event(this, static_cast<int>(m_cursor));
+        QAccessible::updateAccessibility(&event);
+    }
+    if (selectionChanged || selectionEvent) {
+        // From the anchor to the caret, as Qt's boxes tell it.
+        QAccessibleTextSelectionEvent event(this, static_cast<int>(m_anchor),
+                                            static_cast<int>(m_cursor));
+        event.setCursorPosition(static_cast<int>(m_cursor));
         QAccessible::updateAccessibility(&event);
     }
 }
@@ -686,18 +710,8 @@ void TextBox::cursorMoved(bool keepDesiredX) {
     restartBlink();
     ensureCursorVisible();
     viewport()->update();
+    notifyCaret();
     emit cursorPositionChanged();
-    if (QAccessible::isActive()) {
-        if (hasSelection()) {
-            QAccessibleTextSelectionEvent event(this, static_cast<int>(selectionStart()),
-                                                static_cast<int>(selectionEnd()));
-            event.setCursorPosition(static_cast<int>(m_cursor));
-            QAccessible::updateAccessibility(&event);
-        } else {
-            QAccessibleTextCursorEvent event(this, static_cast<int>(m_cursor));
-            QAccessible::updateAccessibility(&event);
-        }
-    }
     if (hasSelection() && QApplication::clipboard()->supportsSelection()) {
         QApplication::clipboard()->setText(withNewlines(selectedText()), QClipboard::Selection);
     }
@@ -1038,6 +1052,7 @@ void TextBox::selectAll() {
     m_anchor = 0;
     m_cursor = m_text.size();
     m_atLineEnd = false;
+    notifyCaret(false, true); // the selection's event alone, as Qt's boxes
     cursorMoved();
 }
 
@@ -1159,6 +1174,7 @@ void TextBox::mousePressEvent(QMouseEvent* event) {
         m_anchor = at;
     }
     m_atLineEnd = false;
+    notifyCaret(true, true); // a press starts a selection, told even while empty, as Qt's boxes
     cursorMoved();
 }
 

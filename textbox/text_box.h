@@ -72,7 +72,8 @@ public:
 
     // Inserts as typing or pasting does, at the caret over the selection; one undo step.
     void insertPlainText(const QString& text);
-    // Replaces the units from start to end with text, as one undo step; the caret goes after it.
+    // Replaces the units from start to end with text, as one undo step, as a screen reader edits:
+    // the caret and the selection move with the text around them, as under another's edit.
     void replaceRange(qsizetype start, qsizetype end, const QString& text);
 
 public slots:
@@ -158,6 +159,9 @@ private:
     qsizetype caretLine() const;
     void fontChanged();
     void notifyAccessibility(qsizetype position, const QString& removed, const QString& inserted);
+    // Caret-moved and selection-changed for screen readers, as Qt's boxes send them: each when it
+    // changed since last told; `caretEvent` false when the selection's event alone tells it.
+    void notifyCaret(bool caretEvent = true, bool selectionEvent = false);
 
     QString m_text;
     std::vector<linebreak::Index> m_lineStarts{0};
@@ -193,4 +197,6 @@ private:
     // The caret sits at the end of a line that wraps without white space, rather than at the
     // start of the next line, which is the same position in the text.
     bool m_atLineEnd = false;
+    qsizetype m_toldCursor = 0; // the caret and anchor screen readers last heard of
+    qsizetype m_toldAnchor = 0;
 };
