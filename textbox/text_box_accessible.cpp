@@ -1,192 +1,31 @@
 #include "text_box_accessible.h"
 
 #include "line_breaker.h"
+#include "text_boundaries.h"
 #include "text_box.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
 namespace {
-struct Range {
-    qsizetype start = 0;
-    qsizetype end = 0;
-    bool isEmpty() const { return start == end; }
-};
-
-// A query looks this far either side of its offset and no farther, so that it costs the same in
-// ten million characters as in ten. A word, sentence or paragraph longer than this is read in
-// pieces that start at multiples of `pieceLength` (moved to the next cluster boundary): every
-// offset inside the unit finds the same pieces, so a screen reader walking by units meets each
-// piece once.
-constexpr qsizetype reach = 8192;
-constexpr qsizetype pieceLength = 4096;
-static_assert(2 * pieceLength <= reach);
-// How far a scan goes to tell a unit of `reach` units from a longer one.
-constexpr qsizetype look = reach + 1;
+using boundaries::Range;
 
 bool isSeparator(QChar c) {
-    return c.unicode() == 0x2029 || c.unicode() == 0x2028;
+    return linebreak::isSeparator(c.unicode());
 }
 
-bool isGraphemeBoundary(const QString& text, qsizetype position) {
-    if (position <= 0 || position >= text.size()) {
-        return true;
-    }
-    const qsizetype from = std::max<qsizetype>(0, position - 32);
-    const qsizetype to = std::min(text.size(), position + 32);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.constData() + from, to - from);
-    finder.setPosition(position - from);
-    return finder.isAtBoundary();
+bool isEmpty(const Range& range) {
+    return range.start == range.end;
 }
 
-qsizetype nextGrapheme(const QString& text, qsizetype position) {
-    if (position >= text.size()) {
-        return text.size();
-    }
-    const qsizetype from = std::max<qsizetype>(0, position - 32);
-    const qsizetype to = std::min(text.size(), position + 64);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.constData() + from, to - from);
-    finder.setPosition(position - from);
-    const qsizetype next = finder.toNextBoundary();
-    return next < 0 ? to : from + next;
-}
-
-qsizetype previousGrapheme(const QString& text, qsizetype position) {
-    if (position <= 0) {
-        return 0;
-    }
-    const qsizetype from = std::max<qsizetype>(0, position - 64);
-    const qsizetype to = std::min(text.size(), position + 32);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.constData() + from, to - from);
-    finder.setPosition(position - from);
-    const qsizetype previous = finder.toPreviousBoundary();
-    return previous < 0 ? from : from + previous;
-}
-
-// The character (grapheme cluster) that holds `position`, which is inside the text.
+// The character (grapheme cluster) that holds a position inside the text.
 Range characterAt(const QString& text, qsizetype position) {
-    const qsizetype start =
-        isGraphemeBoundary(text, position) ? position : previousGrapheme(text, position);
-    return {start, nextGrapheme(text, position)};
-}
-
-// The piece of a unit that holds `inside`; `start` and `end` are the unit's, or -1 where they
-// lie beyond reach.
-Range pieceOf(const QString& text, qsizetype start, qsizetype end, qsizetype inside) {
-    if (start >= 0 && end >= 0 && end - start <= reach) {
-        return {start, end};
-    }
-    const auto cut = [&](qsizetype k) {
-        const qsizetype at = std::min(k * pieceLength, text.size());
-        return isGraphemeBoundary(text, at) ? at : nextGrapheme(text, at);
-    };
-    qsizetype k = inside / pieceLength;
-    if (cut(k) > inside) {
-        --k;
-    }
-    return {std::max(start, cut(k)), end < 0 ? cut(k + 1) : std::min(end, cut(k + 1))};
-}
-
-// Where the last separator before `position` ends (0 at the text's start), or -1 beyond reach.
-qsizetype paragraphStart(const QString& text, qsizetype position) {
-    const qsizetype limit = std::max<qsizetype>(0, position - look);
-    for (qsizetype i = position; i > limit; --i) {
-        if (isSeparator(text[i - 1])) {
-            return i;
-        }
-    }
-    return limit == 0 ? 0 : -1;
-}
-
-// The first separator at or after `position` (the text's size if none), or -1 beyond reach.
-qsizetype paragraphEnd(const QString& text, qsizetype position) {
-    const qsizetype limit = std::min(text.size(), position + look);
-    for (qsizetype i = position; i < limit; ++i) {
-        if (isSeparator(text[i])) {
-            return i;
-        }
-    }
-    return limit == text.size() ? limit : -1;
-}
-
-// For units that never hold a separator: the position inside the unit that ends at `position`
-// when it is a separator or the text's end, or -1 for an empty paragraph there.
-qsizetype insideParagraph(const QString& text, qsizetype position) {
-    if (position < text.size() && !isSeparator(text[position])) {
-        return position;
-    }
-    return position == 0 || isSeparator(text[position - 1]) ? -1 : position - 1;
-}
-
-Range paragraphAt(const QString& text, qsizetype position) {
-    const qsizetype inside = insideParagraph(text, position);
-    if (inside < 0) {
-        return {position, position};
-    }
-    return pieceOf(text, paragraphStart(text, inside), paragraphEnd(text, inside), inside);
-}
-
-// Sentences as Unicode finds them, each with the white space after it, inside its paragraph.
-Range sentenceAt(const QString& text, qsizetype position) {
-    const qsizetype inside = insideParagraph(text, position);
-    if (inside < 0) {
-        return {position, position};
-    }
-    const qsizetype paragraphFrom = paragraphStart(text, inside);
-    const qsizetype paragraphTo = paragraphEnd(text, inside);
-    const qsizetype from = paragraphFrom >= 0 ? paragraphFrom : inside - look;
-    const qsizetype to = paragraphTo >= 0 ? paragraphTo : inside + look;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Sentence, text.constData() + from, to - from);
-    finder.setPosition(inside - from);
-    qsizetype start = finder.isAtBoundary() ? inside - from : finder.toPreviousBoundary();
-    start = start <= 0 && paragraphFrom < 0 ? -1 : from + std::max<qsizetype>(0, start);
-    finder.setPosition(inside - from);
-    qsizetype end = finder.toNextBoundary();
-    end = end < 0 || from + end >= to ? (paragraphTo < 0 ? -1 : to) : from + end;
-    return pieceOf(text, start, end, inside);
-}
-
-// Words are runs of letters, digits and marks, or of other visible characters, as Ctrl+arrows
-// and a double click find them; white space and separators between them are gaps.
-enum class Run { Gap, Letters, Signs };
-
-Run runOf(QChar c) {
-    if (isSeparator(c) || c.isSpace()) {
-        return Run::Gap;
-    }
-    if (c.isLetterOrNumber() || c.isMark() || c.isSurrogate() || c == QLatin1Char('_')) {
-        return Run::Letters;
-    }
-    return Run::Signs;
-}
-
-// The run (or its piece) that holds `position`, which is inside the text.
-Range runAt(const QString& text, qsizetype position) {
-    const Run kind = runOf(text[position]);
-    qsizetype start = position;
-    const qsizetype back = std::max<qsizetype>(0, position - look);
-    while (start > back && runOf(text[start - 1]) == kind) {
-        --start;
-    }
-    qsizetype end = position + 1;
-    const qsizetype forward = std::min(text.size(), position + look);
-    while (end < forward && runOf(text[end]) == kind) {
-        ++end;
-    }
-    if (start == back && back > 0 && runOf(text[back - 1]) == kind) {
-        start = -1;
-    }
-    if (end == forward && forward < text.size() && runOf(text[forward]) == kind) {
-        end = -1;
-    }
-    return pieceOf(text, start, end, position);
-}
-
-bool isGap(const QString& text, const Range& run) {
-    return runOf(text[run.start]) == Run::Gap;
+    const qsizetype start = boundaries::isGraphemeBoundary(text, position)
+                                ? position
+                                : boundaries::previousGrapheme(text, position);
+    return {start, boundaries::nextGrapheme(text, position)};
 }
 
 // The word that holds the position; in white space or at the paragraph's end, the word before
@@ -196,8 +35,8 @@ Range wordAt(const QString& text, qsizetype position) {
         return {};
     }
     // The run that holds the position, or at the end of the text the last one.
-    const Range run = runAt(text, std::min(position, text.size() - 1));
-    if (!isGap(text, run)) {
+    const Range run = boundaries::runAt(text, std::min(position, text.size() - 1));
+    if (!boundaries::isWhiteSpaceRun(text, run)) {
         return run;
     }
     for (qsizetype i = run.start; i < position; ++i) {
@@ -208,9 +47,10 @@ Range wordAt(const QString& text, qsizetype position) {
     if (run.start == 0) {
         return {position, position};
     }
-    const Range before = runAt(text, run.start - 1);
-    return isGap(text, before) ? Range{position, position} : before;
+    const Range before = boundaries::runAt(text, run.start - 1);
+    return boundaries::isWhiteSpaceRun(text, before) ? Range{position, position} : before;
 }
+
 // Screen readers reach the box through Qt's text interfaces; positions are UTF-16 units of the
 // box's text, each separator one unit that reads as "\n".
 class TextBoxAccessible : public QAccessibleWidget,
@@ -349,9 +189,9 @@ private:
         case QAccessible::WordBoundary:
             return wordAt(text, offset);
         case QAccessible::SentenceBoundary:
-            return sentenceAt(text, offset);
+            return boundaries::sentenceAt(text, offset);
         case QAccessible::ParagraphBoundary:
-            return paragraphAt(text, offset);
+            return boundaries::paragraphAt(text, offset);
         case QAccessible::LineBoundary:
             return line(box()->lineAt(offset));
         case QAccessible::NoBoundary:
@@ -367,15 +207,15 @@ private:
         switch (type) {
         case QAccessible::WordBoundary: {
             // Back over one gap of white space to the word before it.
-            const qsizetype from = here.isEmpty() ? offset : here.start;
+            const qsizetype from = isEmpty(here) ? offset : here.start;
             if (from == 0) {
                 return {};
             }
-            const Range run = runAt(text, from - 1);
-            if (!isGap(text, run)) {
+            const Range run = boundaries::runAt(text, from - 1);
+            if (!boundaries::isWhiteSpaceRun(text, run)) {
                 return run;
             }
-            return run.start == 0 ? Range{} : runAt(text, run.start - 1);
+            return run.start == 0 ? Range{} : boundaries::runAt(text, run.start - 1);
         }
         case QAccessible::LineBoundary: {
             const qsizetype index = box()->lineAt(offset);
@@ -397,15 +237,15 @@ private:
         switch (type) {
         case QAccessible::WordBoundary: {
             // Over one gap of white space to the word after it.
-            const qsizetype from = here.isEmpty() ? offset : here.end;
+            const qsizetype from = isEmpty(here) ? offset : here.end;
             if (from >= size) {
                 return none;
             }
-            const Range run = runAt(text, from);
-            if (!isGap(text, run)) {
+            const Range run = boundaries::runAt(text, from);
+            if (!boundaries::isWhiteSpaceRun(text, run)) {
                 return run;
             }
-            return run.end >= size ? none : runAt(text, run.end);
+            return run.end >= size ? none : boundaries::runAt(text, run.end);
         }
         case QAccessible::LineBoundary: {
             const qsizetype index = box()->lineAt(offset);

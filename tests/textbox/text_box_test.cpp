@@ -3,6 +3,7 @@
 // and drop and a screen reader's interfaces.
 
 #include "line_breaker.h"
+#include "text_boundaries.h"
 #include "text_box.h"
 
 #include <QAccessible>
@@ -45,7 +46,7 @@ Starts breakAll(const QString& text, linebreak::Geometry geometry) {
     Starts starts{0};
     linebreak::breakLines(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
                                               static_cast<std::size_t>(text.size())),
-                          0, geometry, testAdvance, starts);
+                          0, geometry, testAdvance, boundaries::Graphemes{text}, starts);
     return starts;
 }
 
