@@ -133,6 +133,8 @@ private slots:
     void unitsOfAnEmptyBox();
     void walkingByUnits();
     void longUnitsInPieces();
+    void editsByAScreenReader_data();
+    void editsByAScreenReader();
     void eventsAsQt_data();
     void eventsAsQt();
 };
@@ -431,6 +433,73 @@ void TextBoxAccessibleTest::longUnitsInPieces() {
         }
         QCOMPARE(piece.end, end);
     }
+}
+
+void TextBoxAccessibleTest::editsByAScreenReader_data() {
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end"); // -1: an insertion at start
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("edited");
+    QTest::addColumn<int>("anchorAfter");
+    QTest::addColumn<int>("cursorAfter");
+    // On "Ahoj svet"; the caret and the selection move as in a QPlainTextEdit.
+    QTest::newRow("inserted before the caret") << 2 << 2 << 0 << -1 << "XY"
+                                               << "XYAhoj svet" << 4 << 4;
+    QTest::newRow("inserted at the caret") << 2 << 2 << 2 << -1 << "XY"
+                                           << "AhXYoj svet" << 4 << 4;
+    QTest::newRow("inserted after the caret") << 2 << 2 << 3 << -1 << "XY"
+                                              << "AhoXYj svet" << 2 << 2;
+    QTest::newRow("deleted before the caret") << 3 << 3 << 0 << 2 << ""
+                                              << "oj svet" << 1 << 1;
+    QTest::newRow("deleted around the caret") << 2 << 2 << 1 << 3 << ""
+                                              << "Aj svet" << 1 << 1;
+    QTest::newRow("deleted after the caret") << 1 << 1 << 2 << 4 << ""
+                                             << "Ah svet" << 1 << 1;
+    QTest::newRow("replaced before the caret") << 4 << 4 << 0 << 1 << "XYZ"
+                                               << "XYZhoj svet" << 6 << 6;
+    QTest::newRow("replaced around the caret") << 2 << 2 << 1 << 3 << "XYZ"
+                                               << "AXYZj svet" << 4 << 4;
+    QTest::newRow("inserted inside the selection") << 1 << 3 << 2 << -1 << "XY"
+                                                   << "AhXYoj svet" << 1 << 5;
+    QTest::newRow("inserted at the selection's start") << 1 << 3 << 1 << -1 << "XY"
+                                                       << "AXYhoj svet" << 3 << 5;
+    QTest::newRow("a line break as the box keeps it") << 9 << 9 << 4 << 5 << "\n"
+                                                      << "Ahoj\u2029svet" << 9 << 9;
+}
+
+// Text a screen reader inserts, deletes or replaces moves the user's caret and selection as an
+// edit by someone else would, and one undo takes it back.
+void TextBoxAccessibleTest::editsByAScreenReader() {
+    QFETCH(int, anchor);
+    QFETCH(int, cursor);
+    QFETCH(int, start);
+    QFETCH(int, end);
+    QFETCH(QString, text);
+    QFETCH(QString, edited);
+    QFETCH(int, anchorAfter);
+    QFETCH(int, cursorAfter);
+    TextBox box(nullptr);
+    const QString original = QStringLiteral("Ahoj svet");
+    box.replaceText(original);
+    box.setCursorPosition(anchor);
+    box.setCursorPosition(cursor, true);
+    QAccessibleEditableTextInterface* editable =
+        QAccessible::queryAccessibleInterface(&box)->editableTextInterface();
+    QVERIFY(editable != nullptr);
+    if (end < 0) {
+        editable->insertText(start, text);
+    } else if (text.isEmpty()) {
+        editable->deleteText(start, end);
+    } else {
+        editable->replaceText(start, end, text);
+    }
+    QCOMPARE(box.text(), edited);
+    QCOMPARE(box.anchorPosition(), anchorAfter);
+    QCOMPARE(box.cursorPosition(), cursorAfter);
+    box.undo();
+    QCOMPARE(box.text(), original);
 }
 
 using Actions = std::function<void(QWidget* edit, QWidget* viewport)>;
