@@ -109,9 +109,12 @@ public:
     int cursorPosition() const override { return static_cast<int>(box()->cursorPosition()); }
     void setCursorPosition(int position) override { box()->setCursorPosition(position); }
     QString text(int startOffset, int endOffset) const override {
-        const qsizetype start = std::clamp<qsizetype>(startOffset, 0, box()->text().size());
-        const qsizetype end = std::clamp<qsizetype>(endOffset, start, box()->text().size());
-        return TextBox::withNewlines(box()->text().mid(start, end - start));
+        const QString& all = box()->text();
+        const qsizetype start = std::clamp<qsizetype>(startOffset, 0, all.size());
+        const qsizetype end = std::clamp<qsizetype>(endOffset, start, all.size());
+        // The whole text is shared, not copied, unless it has separators to show as "\n".
+        return TextBox::withNewlines(start == 0 && end == all.size() ? all
+                                                                     : all.mid(start, end - start));
     }
 
     QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,

@@ -138,9 +138,17 @@ QString TextControl::withSeparators(const QString& text) {
 }
 
 QString TextControl::withNewlines(QString text) {
-    for (QChar& c : text) {
-        if (isSeparator(c)) {
-            c = QLatin1Char('\n');
+    // Without a separator the text is returned as it is: a text shared with the box stays
+    // shared, not copied (a screen reader may ask for all ten million characters).
+    const auto first = std::find_if(text.cbegin(), text.cend(), isSeparator);
+    if (first == text.cend()) {
+        return text;
+    }
+    const qsizetype from = first - text.cbegin();
+    QChar* const end = text.data() + text.size();
+    for (QChar* c = text.data() + from; c != end; ++c) {
+        if (isSeparator(*c)) {
+            *c = QLatin1Char('\n');
         }
     }
     return text;

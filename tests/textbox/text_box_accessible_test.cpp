@@ -162,7 +162,8 @@ struct Unit {
 };
 
 QString show(const Unit& unit) {
-    return QStringLiteral("[%1, %2) \"%3\"").arg(unit.start).arg(unit.end).arg(unit.text);
+    const QString text = unit.text.size() > 40 ? unit.text.left(20) + "..." : unit.text;
+    return QStringLiteral("[%1, %2) \"%3\"").arg(unit.start).arg(unit.end).arg(text);
 }
 
 enum class Where { Before, At, After };
