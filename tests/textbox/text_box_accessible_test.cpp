@@ -9,7 +9,6 @@
 #include <QAccessibleTextInterface>
 #include <QApplication>
 #include <QClipboard>
-#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -189,25 +188,49 @@ QAccessibleTextInterface* textOf(TextBox* box) {
     return accessible != nullptr ? accessible->textInterface() : nullptr;
 }
 
-// A box in a fixed-pitch font, ten characters to a line: a first paragraph wrapped over four
-// lines, then a surrogate pair and a combining mark, a line separator (Shift+Enter), an empty
-// paragraph and a short last one.
+// A box just wide enough for the longest word: a first paragraph wrapped after each word, then
+// a surrogate pair and a combining mark, a line separator (Shift+Enter), an empty paragraph and
+// a short last one.
 const QString wrappedText = QStringLiteral("Ahoj  svet. Druh\u00e1 veta je dlh\u00e1!\u2029"
                                            "\U0001F600 e\u0301\u2028\u2029ok");
 
+// As the box measures: character by character.
+qreal widthOf(const QFontMetricsF& metrics, const QString& text) {
+    qreal width = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size();
+        width += metrics.horizontalAdvance(pair ? text.mid(i, 2) : QString(text[i]));
+        i += pair ? 1 : 0;
+    }
+    return width;
+}
+
 std::unique_ptr<TextBox> wrappedBox() {
     auto box = std::make_unique<TextBox>(nullptr);
-    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    box->setFont(fixed);
-    const qreal cell = QFontMetricsF(fixed).horizontalAdvance(QLatin1Char('x'));
-    // Ten and a half cells and the 4-pixel margins either side, beside the scroll bar.
     box->resize(200, 200);
     box->show();
     if (!QTest::qWaitForWindowExposed(box.get())) {
         return nullptr;
     }
+    // Room for each word, or the second paragraph, but not for a word and the next, whatever
+    // the font; beside the 4-pixel margins and the scroll bar.
+    const QFontMetricsF metrics(box->font());
+    const QStringList words{"Ahoj", "svet.",      "Druh\u00e1",        "veta",
+                            "je",   "dlh\u00e1!", "\U0001F600 e\u0301"};
+    qreal widest = 0;
+    qreal narrowestPair = 1e9;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        widest = std::max(widest, widthOf(metrics, words[i]));
+        if (i + 2 < words.size()) {
+            narrowestPair =
+                std::min(narrowestPair, widthOf(metrics, words[i] + ' ' + words[i + 1]));
+        }
+    }
+    if (widest + 2 >= narrowestPair) {
+        return nullptr;
+    }
     const int frame = box->width() - box->viewport()->width();
-    box->resize(frame + 8 + static_cast<int>(10.5 * cell), 200);
+    box->resize(frame + 8 + static_cast<int>((widest + narrowestPair) / 2), 200);
     box->replaceText(wrappedText);
     return box;
 }
@@ -219,7 +242,7 @@ std::unique_ptr<TextBox> wrappedBox() {
 void TextBoxAccessibleTest::unitsAroundAnOffset() {
     const std::unique_ptr<TextBox> box = wrappedBox();
     QVERIFY(box != nullptr);
-    const std::vector<qsizetype> lines{0, 6, 12, 23, 32, 38, 39};
+    const std::vector<qsizetype> lines{0, 6, 12, 18, 23, 26, 32, 38, 39};
     for (qsizetype line = 0; line < box->lineCount(); ++line) {
         QCOMPARE(box->lineStart(line), lines.at(static_cast<std::size_t>(line)));
     }
@@ -247,8 +270,10 @@ void TextBoxAccessibleTest::unitsAroundAnOffset() {
     const Unit emptyParagraph{38, 38, ""};
     const Unit line0{0, 4, "Ahoj"};
     const Unit line1{6, 11, "svet."};
-    const Unit line2{12, 22, "Druh\u00e1 veta"};
-    const Unit line3{23, 31, "je dlh\u00e1!"};
+    const Unit line2{12, 17, "Druh\u00e1"};
+    const Unit line3{18, 22, "veta"};
+    const Unit line4{23, 25, "je"};
+    const Unit line5{26, 31, "dlh\u00e1!"};
 
     struct Row {
         const char* name;
@@ -309,10 +334,10 @@ void TextBoxAccessibleTest::unitsAroundAnOffset() {
          line1},
         {"line: the next line of the same paragraph", QAccessible::LineBoundary, 6, line0, line1,
          line2},
-        {"line: the last of a paragraph", QAccessible::LineBoundary, 23, line2, line3,
+        {"line: the last of a paragraph", QAccessible::LineBoundary, 28, line4, line5,
          secondParagraph},
-        {"line at a paragraph's end", QAccessible::LineBoundary, 31, line2, line3, secondParagraph},
-        {"line ended by a line separator", QAccessible::LineBoundary, 37, line3, secondParagraph,
+        {"line at a paragraph's end", QAccessible::LineBoundary, 31, line4, line5, secondParagraph},
+        {"line ended by a line separator", QAccessible::LineBoundary, 37, line5, secondParagraph,
          emptyParagraph},
         {"line: an empty one", QAccessible::LineBoundary, 38, secondParagraph, emptyParagraph, ok},
         {"line at the end", QAccessible::LineBoundary, 41, emptyParagraph, ok, end},
