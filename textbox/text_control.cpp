@@ -140,18 +140,18 @@ QString TextControl::withSeparators(const QString& text) {
 QString TextControl::withNewlines(QString text) {
     // Without a separator the text is returned as it is: a text shared with the box stays
     // shared, not copied (a screen reader may ask for all ten million characters).
-    const auto first = std::find_if(text.cbegin(), text.cend(), isSeparator);
-    if (first == text.cend()) {
+    const QStringView view(text);
+    if (!view.contains(QChar(paragraphSeparator)) && !view.contains(QChar(lineSeparator))) {
         return text;
     }
-    const qsizetype from = first - text.cbegin();
-    QChar* const end = text.data() + text.size();
-    for (QChar* c = text.data() + from; c != end; ++c) {
-        if (isSeparator(*c)) {
-            *c = QLatin1Char('\n');
-        }
+    // One pass that the compiler can vectorise.
+    QString out(text.size(), Qt::Uninitialized);
+    const char16_t* from = view.utf16();
+    auto* to = reinterpret_cast<char16_t*>(out.data());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        to[i] = linebreak::isSeparator(from[i]) ? u'\n' : from[i];
     }
-    return text;
+    return out;
 }
 
 TextControl::TextControl(TextDocument& document, TextLayout& layout, View& view)
