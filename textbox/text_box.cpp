@@ -29,6 +29,23 @@ QString shortcutText(QKeySequence::StandardKey key) {
     return sequence.isEmpty() ? QString()
                               : QLatin1Char('\t') + sequence.toString(QKeySequence::NativeText);
 }
+// Events by which the user acts on the text; a failure in any other (a shortcut's check, a
+// repaint) changes nothing and is no news to the user.
+bool isUserAction(const QEvent& event) {
+    switch (event.type()) {
+    case QEvent::KeyPress:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Drop:
+    case QEvent::ContextMenu:
+        return true;
+    default:
+        return false;
+    }
+}
 } // namespace
 
 // The control's view of the box.
@@ -389,24 +406,24 @@ void TextBox::focusOutEvent(QFocusEvent* event) {
 }
 
 bool TextBox::event(QEvent* event) {
-    return guarded([&] {
-        if (event->type() == QEvent::ShortcutOverride) {
-            // Editing keys belong to the box while it has the focus, whatever shortcuts the
-            // window has.
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (TextControl::isEditingKey(*key)) {
-                key->accept();
-                return true;
+    return guarded(
+        [&] {
+            if (event->type() == QEvent::ShortcutOverride) {
+                // Editing keys belong to the box while it has the focus, whatever shortcuts the
+                // window has.
+                auto* key = static_cast<QKeyEvent*>(event);
+                if (TextControl::isEditingKey(*key)) {
+                    key->accept();
+                    return true;
+                }
             }
-        }
-        return QAbstractScrollArea::event(event);
-    });
+            return QAbstractScrollArea::event(event);
+        },
+        isUserAction(*event));
 }
 
 bool TextBox::viewportEvent(QEvent* event) {
-    // Painting that fails is tried again with the next paint; the user did nothing to be told of.
-    return guarded([&] { return QAbstractScrollArea::viewportEvent(event); },
-                   event->type() != QEvent::Paint);
+    return guarded([&] { return QAbstractScrollArea::viewportEvent(event); }, isUserAction(*event));
 }
 
 void TextBox::keyPressEvent(QKeyEvent* event) {
