@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <new>
 
 namespace {
 constexpr int margin = 4; // around the text, as in a QPlainTextEdit
@@ -27,6 +28,23 @@ QString shortcutText(QKeySequence::StandardKey key) {
     const QKeySequence sequence(key);
     return sequence.isEmpty() ? QString()
                               : QLatin1Char('\t') + sequence.toString(QKeySequence::NativeText);
+}
+// Events by which the user acts on the text; a failure in any other (a shortcut's check, a
+// repaint) changes nothing and is no news to the user.
+bool isUserAction(const QEvent& event) {
+    switch (event.type()) {
+    case QEvent::KeyPress:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Drop:
+    case QEvent::ContextMenu:
+        return true;
+    default:
+        return false;
+    }
 }
 } // namespace
 
@@ -54,6 +72,24 @@ public:
 private:
     TextBox& m_box;
 };
+
+template <class Action> bool TextBox::guarded(Action&& action, bool report) {
+    const quint64 revision = m_document.revision();
+    try {
+        return action();
+    } catch (const std::bad_alloc&) {
+        // The document put the text back if the edit itself failed. A failure after the text
+        // changed (in a repaint, a signal) leaves the edit made, whole: nothing to report.
+        if (report && m_document.revision() == revision) {
+            try {
+                emit outOfMemory();
+            } catch (const std::bad_alloc&) {
+                // Not even the report fits; the text is as it was all the same.
+            }
+        }
+        return true;
+    }
+}
 
 QString TextBox::withNewlines(QString text) {
     return TextControl::withNewlines(std::move(text));
@@ -115,10 +151,13 @@ void TextBox::insertPlainText(const QString& text) {
 }
 
 void TextBox::replaceRange(qsizetype start, qsizetype end, const QString& text) {
-    start = std::clamp<qsizetype>(start, 0, m_document.size());
-    end = std::clamp<qsizetype>(end, start, m_document.size());
-    m_control.edit(start, end - start, TextControl::withSeparators(text),
-                   TextControl::Caret::Follow);
+    guarded([&] {
+        const qsizetype from = std::clamp<qsizetype>(start, 0, m_document.size());
+        const qsizetype to = std::clamp<qsizetype>(end, from, m_document.size());
+        m_control.edit(from, to - from, TextControl::withSeparators(text),
+                       TextControl::Caret::Follow);
+        return true;
+    });
 }
 
 void TextBox::setCursorPosition(qsizetype position, bool keepAnchor) {
@@ -383,16 +422,24 @@ void TextBox::focusOutEvent(QFocusEvent* event) {
 }
 
 bool TextBox::event(QEvent* event) {
-    if (event->type() == QEvent::ShortcutOverride) {
-        // Editing keys belong to the box while it has the focus, whatever shortcuts the window
-        // has.
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (TextControl::isEditingKey(*key)) {
-            key->accept();
-            return true;
-        }
-    }
-    return QAbstractScrollArea::event(event);
+    return guarded(
+        [&] {
+            if (event->type() == QEvent::ShortcutOverride) {
+                // Editing keys belong to the box while it has the focus, whatever shortcuts the
+                // window has.
+                auto* key = static_cast<QKeyEvent*>(event);
+                if (TextControl::isEditingKey(*key)) {
+                    key->accept();
+                    return true;
+                }
+            }
+            return QAbstractScrollArea::event(event);
+        },
+        isUserAction(*event));
+}
+
+bool TextBox::viewportEvent(QEvent* event) {
+    return guarded([&] { return QAbstractScrollArea::viewportEvent(event); }, isUserAction(*event));
 }
 
 void TextBox::keyPressEvent(QKeyEvent* event) {
@@ -436,6 +483,15 @@ void TextBox::inputMethodEvent(QInputMethodEvent* event) {
 }
 
 QVariant TextBox::inputMethodQuery(Qt::InputMethodQuery query) const {
+    // Asked from Qt's input method handling, where an exception must not go.
+    try {
+        return inputMethodAnswer(query);
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+}
+
+QVariant TextBox::inputMethodAnswer(Qt::InputMethodQuery query) const {
     // Input methods see the text around the caret, not all of a text that may hold millions of
     // characters.
     constexpr qsizetype reach = 1000;
@@ -482,10 +538,15 @@ QMenu* TextBox::createStandardContextMenu() {
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("qt_edit_menu"));
     const auto add = [&](const char* caption, QKeySequence::StandardKey key, const char* name,
-                         bool enabled, auto slot) {
+                         bool enabled, void (TextBox::*slot)()) {
         QAction* action = menu->addAction(
             QCoreApplication::translate("QWidgetTextControl", caption) + shortcutText(key), this,
-            slot);
+            [this, slot] {
+                guarded([&] {
+                    (this->*slot)();
+                    return true;
+                });
+            });
         action->setObjectName(QLatin1String(name));
         action->setEnabled(enabled);
     };

@@ -72,7 +72,8 @@ public:
     // Inserts as typing or pasting does, at the caret over the selection; one undo step.
     void insertPlainText(const QString& text);
     // Replaces the units from start to end with text, as one undo step, as a screen reader edits:
-    // the caret and the selection move with the text around them, as under another's edit.
+    // the caret and the selection move with the text around them, as under another's edit. When
+    // memory runs out, the text stays as it was and outOfMemory() is sent instead of an exception.
     void replaceRange(qsizetype start, qsizetype end, const QString& text);
 
 public slots:
@@ -87,11 +88,13 @@ public slots:
 signals:
     void textChanged();
     void cursorPositionChanged();
-    // An edit by the user ran out of memory; the text is as it was before it.
+    // What the user did (a key, an input method, the mouse, a drop, the menu, a screen reader)
+    // ran out of memory before it changed the text, which is as it was.
     void outOfMemory();
 
 protected:
     bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -114,6 +117,11 @@ protected:
 private:
     class ViewAdapter;
 
+    // Runs what the user does: an allocation that fails in it stops there, with the text as it
+    // was or with an edit made whole, and never reaches Qt's event dispatch.
+    template <class Action> bool guarded(Action&& action, bool report = true);
+
+    QVariant inputMethodAnswer(Qt::InputMethodQuery query) const;
     void showChange(const TextDocument::Change& change, bool showCaret);
     void showCaretMove(TextControl::CaretMove how);
     void updateScrollBar();

@@ -163,11 +163,8 @@ void TextDocument::clearHistory() {
 }
 
 void TextDocument::trimHistory() {
-    // A step larger than the budget: keeping it would keep its text twice, in the box and here.
-    if (isUndoAvailable() && cost(m_undo.back()) > m_budget) {
-        clearHistory();
-        return;
-    }
+    // Oldest first, down to none: a step larger than the whole budget goes too, rather than keep
+    // its text twice, in the box and here.
     while (m_historySize > m_budget && isUndoAvailable()) {
         m_historySize -= cost(m_undo[m_undoFirst]);
         m_undo[m_undoFirst] = Step{}; // its texts go now

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 namespace {
 std::u16string_view view(const QString& text) {
@@ -30,8 +31,13 @@ void TextLayout::setFont(const QFont& font) {
 void TextLayout::setWidth(int width) {
     width = std::max(1, width);
     if (width != m_width) {
-        m_width = width;
-        relayoutAll();
+        const int old = std::exchange(m_width, width);
+        try {
+            relayoutAll();
+        } catch (...) {
+            m_width = old; // the lines are still those of the old width
+            throw;
+        }
     }
 }
 
