@@ -597,9 +597,10 @@ void TextBoxAccessibleTest::eventsAsQt_data() {
 }
 
 void TextBoxAccessibleTest::eventsAsQt() {
-    if (!QAccessible::isActive()) {
-        QSKIP("Qt sends no accessibility events here: no screen reader's bus (see "
-              "on-accessibility-bus.sh)");
+    // Where Qt may or may not send events (offscreen, Windows), this runs as another test, on a
+    // screen reader's bus of its own (on-accessibility-bus.sh).
+    if (!qEnvironmentVariableIsSet("SIFROVANIE_ON_BUS")) {
+        QSKIP("Runs on a screen reader's bus: text_box_accessible_events");
     }
     QFETCH(QString, text);
     QFETCH(int, cursor);
