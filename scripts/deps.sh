@@ -14,7 +14,8 @@ for task in "$@"; do
     build) packages+=(g++ cmake ninja-build qt6-base-dev libxcb1-dev libxkbcommon-dev
                       qt6-translations-l10n fonts-dejavu-core) ;;
     test) packages+=(g++ cmake ninja-build qt6-base-dev libxcb1-dev libxkbcommon-dev
-                     qt6-translations-l10n fonts-dejavu-core libgtest-dev clang-format xvfb xauth) ;;
+                     qt6-translations-l10n fonts-dejavu-core libgtest-dev clang-format xvfb xauth
+                     python3-pyatspi at-spi2-core dbus-x11 xdotool) ;;
     bench) packages+=(libbenchmark-dev) ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
     windows) packages+=(cmake ninja-build googletest g++-mingw-w64-x86-64-posix wine wine64) ;;
