@@ -122,13 +122,20 @@ void TextLayout::relayout(qsizetype position, qsizetype removed, qsizetype added
     for (Index& lineStart : tail) {
         lineStart += delta;
     }
-    // Room for all lines first, so that nothing below can fail with the lines half replaced.
+    // Room for all lines first, so that nothing below can fail with the lines half replaced;
+    // a table that shrank to a small part of its room (a long text cleared) gets a small one.
     const auto kept = static_cast<std::size_t>(firstChanged - m_lineStarts.begin()) + 1;
     const std::size_t needed = kept + fresh.size() + tail.size();
-    if (needed > m_lineStarts.capacity()) {
-        m_lineStarts.reserve(std::max(needed, 2 * m_lineStarts.capacity()));
+    const std::size_t room = m_lineStarts.capacity();
+    if (needed > room || (room > 4096 && needed < room / 4)) {
+        std::vector<Index> lines;
+        lines.reserve(needed > room ? std::max(needed, 2 * room) : 2 * needed);
+        lines.assign(m_lineStarts.begin(),
+                     m_lineStarts.begin() + static_cast<std::ptrdiff_t>(kept));
+        m_lineStarts.swap(lines);
+    } else {
+        m_lineStarts.resize(kept);
     }
-    m_lineStarts.resize(kept);
     m_lineStarts.insert(m_lineStarts.end(), fresh.begin(), fresh.end());
     m_lineStarts.insert(m_lineStarts.end(), tail.begin(), tail.end());
 }
