@@ -80,12 +80,20 @@ void TextLayout::relayout(qsizetype position, qsizetype removed, qsizetype added
     const std::u16string_view text = view(m_text);
     const auto size = static_cast<Index>(text.size());
     // The line that holds the change, and the one before it in the same paragraph: its last
-    // word may now fit on it, or no longer.
+    // word may now fit on it, or no longer. When the changed line goes on with a word cut at the
+    // edge, and that word began the line before, the line before that may now take the word.
+    const auto before = [&text](Index lineStart) {
+        return text[static_cast<std::size_t>(lineStart - 1)];
+    };
     auto firstChanged =
         std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), Index{position}) - 1;
-    if (firstChanged != m_lineStarts.begin() &&
-        !linebreak::isSeparator(text[static_cast<std::size_t>(*firstChanged - 1)])) {
+    if (firstChanged != m_lineStarts.begin() && !linebreak::isSeparator(before(*firstChanged))) {
+        const bool cutInAWord = !linebreak::breaksAfter(before(*firstChanged));
         --firstChanged;
+        if (cutInAWord && firstChanged != m_lineStarts.begin() &&
+            linebreak::breaksAfter(before(*firstChanged))) {
+            --firstChanged;
+        }
     }
     const Index delta = added - removed;
     const Index changeEnd = position + added;
