@@ -32,6 +32,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <functional>
 #include <memory>
 
@@ -282,12 +285,24 @@ double residentBytes() {
     return 0;
 }
 
+// Bytes that the program holds on the heap (glibc; 0 elsewhere): unlike the resident set, not
+// counting what the allocator keeps for later after it was freed.
+double heapInUse() {
+#if defined(__GLIBC__)
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd); // small blocks and mapped ones
+#else
+    return 0;
+#endif
+}
+
 // What a window holds after its boxes were filled and cleared, against a fresh one: the texts
 // must go, and the undo history must not keep them.
 void memorySection() {
     auto window = showMainWindow();
     QCoreApplication::processEvents();
     const double fresh = residentBytes();
+    const double freshHeap = heapInUse();
     // As a user fills them: select all and paste, a text of its own into each box, as pasting
     // from another program gives.
     char16_t first = u'A';
@@ -305,12 +320,23 @@ void memorySection() {
     QApplication::clipboard()->setText(QStringLiteral("x"));
     QCoreApplication::processEvents();
     const double full = residentBytes();
+    const double fullHeap = heapInUse();
     window->findChild<QToolButton*>(QStringLiteral("cmdVymazat"))->click();
     QCoreApplication::processEvents();
     const double cleared = residentBytes();
-    std::printf("\nThe window's resident memory (MB): fresh %.1f, three boxes of 10,000,000 "
-                "characters %.1f, after Vymazat %.1f (%+.1f against fresh)\n",
-                fresh / 1e6, full / 1e6, cleared / 1e6, (cleared - fresh) / 1e6);
+    const double clearedHeap = heapInUse();
+#if defined(__GLIBC__)
+    malloc_trim(0); // what glibc keeps of freed memory goes back to the system
+#endif
+    const double trimmed = residentBytes();
+    std::printf("\nThe window's memory (MB)        %10s %10s %14s %14s\n", "fresh", "3 x 10 M",
+                "after Vymazat", "against fresh");
+    std::printf("resident                        %10.1f %10.1f %14.1f %+14.1f\n", fresh / 1e6,
+                full / 1e6, cleared / 1e6, (cleared - fresh) / 1e6);
+    std::printf("resident, freed memory returned %10s %10s %14.1f %+14.1f\n", "", "", trimmed / 1e6,
+                (trimmed - fresh) / 1e6);
+    std::printf("heap in use                     %10.1f %10.1f %14.1f %+14.1f\n", freshHeap / 1e6,
+                fullHeap / 1e6, clearedHeap / 1e6, (clearedHeap - freshHeap) / 1e6);
 }
 
 void windowSection(const Options& options) {

@@ -35,7 +35,9 @@ public:
     QString toPlainText() const;
 
     // A command's writes: the whole text replaced, or text added at the end without touching
-    // what is there. Both can be undone; the caret and selection move as the text under them.
+    // what is there. Both can be undone while the history keeps them (TextDocument: up to 4 M
+    // units); the caret and selection move as the text under them. When memory runs out they
+    // throw std::bad_alloc with the text as it was, or made whole.
     void replaceText(const QString& text);
     void appendText(const QString& text);
 

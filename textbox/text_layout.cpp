@@ -80,12 +80,20 @@ void TextLayout::relayout(qsizetype position, qsizetype removed, qsizetype added
     const std::u16string_view text = view(m_text);
     const auto size = static_cast<Index>(text.size());
     // The line that holds the change, and the one before it in the same paragraph: its last
-    // word may now fit on it, or no longer.
+    // word may now fit on it, or no longer. When the changed line goes on with a word cut at the
+    // edge, and that word began the line before, the line before that may now take the word.
+    const auto before = [&text](Index lineStart) {
+        return text[static_cast<std::size_t>(lineStart - 1)];
+    };
     auto firstChanged =
         std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), Index{position}) - 1;
-    if (firstChanged != m_lineStarts.begin() &&
-        !linebreak::isSeparator(text[static_cast<std::size_t>(*firstChanged - 1)])) {
+    if (firstChanged != m_lineStarts.begin() && !linebreak::isSeparator(before(*firstChanged))) {
+        const bool cutInAWord = !linebreak::breaksAfter(before(*firstChanged));
         --firstChanged;
+        if (cutInAWord && firstChanged != m_lineStarts.begin() &&
+            linebreak::breaksAfter(before(*firstChanged))) {
+            --firstChanged;
+        }
     }
     const Index delta = added - removed;
     const Index changeEnd = position + added;
@@ -122,13 +130,20 @@ void TextLayout::relayout(qsizetype position, qsizetype removed, qsizetype added
     for (Index& lineStart : tail) {
         lineStart += delta;
     }
-    // Room for all lines first, so that nothing below can fail with the lines half replaced.
+    // Room for all lines first, so that nothing below can fail with the lines half replaced;
+    // a table that shrank to a small part of its room (a long text cleared) gets a small one.
     const auto kept = static_cast<std::size_t>(firstChanged - m_lineStarts.begin()) + 1;
     const std::size_t needed = kept + fresh.size() + tail.size();
-    if (needed > m_lineStarts.capacity()) {
-        m_lineStarts.reserve(std::max(needed, 2 * m_lineStarts.capacity()));
+    const std::size_t room = m_lineStarts.capacity();
+    if (needed > room || (room > 4096 && needed < room / 4)) {
+        std::vector<Index> lines;
+        lines.reserve(needed > room ? std::max(needed, 2 * room) : 2 * needed);
+        lines.assign(m_lineStarts.begin(),
+                     m_lineStarts.begin() + static_cast<std::ptrdiff_t>(kept));
+        m_lineStarts.swap(lines);
+    } else {
+        m_lineStarts.resize(kept);
     }
-    m_lineStarts.resize(kept);
     m_lineStarts.insert(m_lineStarts.end(), fresh.begin(), fresh.end());
     m_lineStarts.insert(m_lineStarts.end(), tail.begin(), tail.end());
 }

@@ -270,10 +270,22 @@ void TextPartsTest::historyBudget() {
 // what breaking the whole text anew gives.
 void TextPartsTest::lineTableFollowsEdits() {
     const QString pieces[] = {
-        QStringLiteral("a"),       QStringLiteral("word "),  QStringLiteral(" "),
-        QStringLiteral("WWWWWWW"), QStringLiteral("\u2029"), QStringLiteral("\u2028"),
-        QStringLiteral("e\u0301"), QStringLiteral("\t"),     QStringLiteral("\U0001F44D\U0001F3FD"),
-        QStringLiteral("iiiii"),   QStringLiteral("\u00a0"), QStringLiteral("\u05D1\u05BC"),
+        QStringLiteral("a"),
+        QStringLiteral("word "),
+        QStringLiteral(" "),
+        QStringLiteral("WWWWWWW"),
+        QStringLiteral("\u2029"),
+        QStringLiteral("\u2028"),
+        QStringLiteral("e\u0301"),
+        QStringLiteral("\t"),
+        QStringLiteral("\U0001F44D\U0001F3FD"),
+        QStringLiteral("iiiii"),
+        QStringLiteral("\u00a0"),
+        QStringLiteral("\u05D1\u05BC"),
+        QStringLiteral("\U0001F1F8"),
+        QStringLiteral("\U0001F1F0\U0001F1E8\U0001F1FF"),
+        QStringLiteral("\U0001F468\u200D"),
+        QStringLiteral("\u0915\u093F"),
     };
     TextDocument document;
     TextLayout layout(document.text());

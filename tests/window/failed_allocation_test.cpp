@@ -13,11 +13,14 @@
 
 #include "expected_messages.h"
 
+#include <QAccessible>
+#include <QAccessibleEditableTextInterface>
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QTest>
 #include <QToolButton>
@@ -113,7 +116,7 @@ void FailedAllocation::clickOfTheWindow() {
 
 void FailedAllocation::userEditInTheWindow_data() {
     QTest::addColumn<QString>("action");
-    QTest::addColumn<QString>("added"); // at the end of the plaintext box's text
+    QTest::addColumn<QString>("added"); // at the start of the plaintext box's text
     QTest::newRow("typed key") << "key"
                                << "x";
     QTest::newRow("paste") << "paste"
@@ -122,9 +125,14 @@ void FailedAllocation::userEditInTheWindow_data() {
                           << "dropped words";
     QTest::newRow("input method commit") << "input method"
                                          << "č";
+    QTest::newRow("paste from the menu") << "menu paste"
+                                         << "pasted words";
+    QTest::newRow("screen reader's insertion") << "screen reader"
+                                               << "read words";
 }
 
-// Each allocation of a user's edit in the plaintext box fails in turn: no exception leaves the
+// Each allocation of a user's edit in the plaintext box (by keys, the mouse, an input method, its
+// menu or a screen reader) fails in turn: no exception leaves the
 // box's event, and either the window shows its out-of-memory message with every box as it was,
 // or (an allocation after the edit, in painting or a signal, failed) the edit is made whole
 // without a message.
@@ -134,26 +142,30 @@ void FailedAllocation::userEditInTheWindow() {
     const std::unique_ptr<Sifrovanie> window = showMainWindow();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     auto* box = window->findChild<TextBox*>(QStringLiteral("txtOtv"));
-    QStringList edited = startTexts;
-    edited[0] += added;
+    // Lines after the edit, which the box keeps track of before the edit counts as made: Qt's
+    // strings allocate beside operator new, so these are the allocations that can fail first.
+    QStringList start = startTexts;
+    start[0] = QStringLiteral("HELLO ").repeated(40);
+    QStringList edited = start;
+    edited[0].prepend(added);
     int messages = 0;
 
     for (std::size_t nth = 1;; ++nth) {
-        setBoxTexts(*window, startTexts);
+        setBoxTexts(*window, start);
         box->setFocus();
-        box->setCursorPosition(box->text().size());
+        box->setCursorPosition(0);
         // Every event is made before the allocations start failing: its delivery is Qt's.
         QApplication::clipboard()->setText(added);
         QKeyEvent typed(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, added);
         QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
         QMimeData data;
         data.setText(added);
-        // Below the last line, far right: the end of the text.
-        const QPoint end(box->viewport()->width() - 2, box->viewport()->height() - 2);
-        QDropEvent drop(end, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        // Before the first character.
+        const QPoint first(5, 5);
+        QDropEvent drop(first, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         if (action == QLatin1String("drop")) {
             // The drag comes over the box first.
-            QDragEnterEvent enter(end, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QDragEnterEvent enter(first, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
             QCoreApplication::sendEvent(box->viewport(), &enter);
         }
         QInputMethodEvent commit;
@@ -163,11 +175,25 @@ void FailedAllocation::userEditInTheWindow() {
                         : action == QLatin1String("paste") ? static_cast<QEvent*>(&paste)
                         : action == QLatin1String("drop")  ? static_cast<QEvent*>(&drop)
                                                            : static_cast<QEvent*>(&commit);
+        // The menu's Paste, and a screen reader's insertion.
+        const std::unique_ptr<QMenu> menu(box->createStandardContextMenu());
+        QAction* menuPaste = menu->findChild<QAction*>(QStringLiteral("edit-paste"));
+        // Its signal stands for the click; the menu's own handling of the click is Qt's.
+        QObject::disconnect(menuPaste, &QAction::triggered, menu.get(), nullptr);
+        QAccessibleEditableTextInterface* reader =
+            QAccessible::queryAccessibleInterface(box)->editableTextInterface();
         soak::MessageCatcher catcher;
         bool escaped = false;
         failingAllocation::arm(nth);
         try {
-            QCoreApplication::sendEvent(receiver, event);
+            if (action == QLatin1String("menu paste")) {
+                emit menuPaste->triggered();
+
+            } else if (action == QLatin1String("screen reader")) {
+                reader->insertText(0, added);
+            } else {
+                QCoreApplication::sendEvent(receiver, event);
+            }
         } catch (...) {
             escaped = true;
         }
@@ -189,7 +215,7 @@ void FailedAllocation::userEditInTheWindow() {
             ++messages;
             QCOMPARE(catcher.texts, QStringList{soak::qstr(expected::outOfMemory)});
             QCOMPARE(catcher.titles, QStringList{QStringLiteral("Chyba")});
-            QVERIFY2(boxTexts(*window) == startTexts,
+            QVERIFY2(boxTexts(*window) == start,
                      qPrintable(where + ": " + boxTexts(*window).join(" | ")));
         }
     }
