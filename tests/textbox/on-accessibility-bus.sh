@@ -15,8 +15,9 @@ trap stop EXIT
 trap 'exit 143' INT TERM
 
 # Xvfb picks a free display itself and names it once it accepts clients: two tests starting at
-# once never take the same one, as they may with xvfb-run -a.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$here/display" 2>"$here/log" &
+# once never take the same one, as they may with xvfb-run -a. -noreset: the accessibility bus's
+# launcher connects and leaves, and a server that resets then refuses the program for a moment.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$here/display" 2>"$here/log" &
 xvfb=$!
 tries=0
 until grep -q '^[0-9]' "$here/display" 2>/dev/null; do
