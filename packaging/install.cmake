@@ -26,7 +26,7 @@ if(WIN32 AND NOT CMAKE_CROSSCOMPILING)
 endif()
 
 # `cmake --install` of the cross-build: windeployqt runs on Windows only, so the folder is made
-# from this list, which is all the program loads (packaging/windows/check-folder.sh checks that
+# from this list, which is all the program loads (tests/windows/check_folder.sh checks that
 # against the DLLs' imports). Beside the .exe, Qt takes that folder as its prefix: the plugins go
 # into platforms/ and styles/, the translation into translations/.
 if(WIN32 AND CMAKE_CROSSCOMPILING)
@@ -36,4 +36,7 @@ if(WIN32 AND CMAKE_CROSSCOMPILING)
     install(FILES ${SIFROVANIE_QT_PLATFORM_PLUGIN} DESTINATION platforms)
     install(FILES ${SIFROVANIE_QT_STYLE_PLUGIN} DESTINATION styles)
     install(FILES ${SIFROVANIE_QT_TRANSLATION} DESTINATION translations)
+    # The version, publisher and mutex name for the installer (scripts/package-windows.sh).
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/windows/program_info.nsh.in
+                   ${CMAKE_BINARY_DIR}/packaging/program_info.nsh @ONLY)
 endif()

@@ -2,68 +2,107 @@
 # Builds what a Windows user gets, cross-built here against Qt for Windows:
 #   build/windows-package/Sifrovanie-<version>-win64.zip   the program's folder, to unpack anywhere
 #   build/windows-package/Sifrovanie-<version>-setup.exe   an installer for the current user
-# Usage: scripts/package-windows.sh [--check]
+# Usage: scripts/package-windows.sh [--check] [--version X.Y.Z]
+#   --version  builds the program and the packages as that version instead of the project's
+#   --check    then tries both under Wine: the unpacked zip starts with no DLL from anywhere else;
+#              the installer refuses while the program runs, replaces an installed older version
+#              (a package of version 0.9.0 built first into build/windows-package/older), and
+#              installs silently; the installed program starts and answers a UI Automation
+#              client; the uninstaller refuses while it runs, and then leaves nothing.
 # Qt for Windows comes from SIFROVANIE_QT_WINDOWS (a .tar.xz or a folder with win/ and host/),
-# by default ../shared/qt-windows/qt-6.8-mingw-w64.tar.xz beside this repository. --check then
-# tries both under Wine: the unpacked zip starts with no DLL from anywhere else, and the
-# installer installs silently, the installed program starts, and the uninstaller leaves nothing.
+# by default ../shared/qt-windows/qt-6.8-mingw-w64.tar.xz beside this repository.
 # Installs the Debian packages it needs first (as root, or through sudo; SIFROVANIE_NO_APT=1
 # installs nothing). CMAKE_BUILD_PARALLEL_LEVEL sets the build jobs (default: nproc).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+usage() {
+    echo "usage: scripts/package-windows.sh [--check] [--version X.Y.Z]" >&2
+    exit 2
+}
 check=false
-case "${1:-}" in
---check) check=true ;;
-"") ;;
-*) echo "usage: scripts/package-windows.sh [--check]" >&2; exit 2 ;;
-esac
+version=
+while [ $# -gt 0 ]; do
+    case $1 in
+    --check) check=true ;;
+    --version)
+        [ $# -ge 2 ] && [[ $2 =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || usage
+        version=$2
+        shift
+        ;;
+    *) usage ;;
+    esac
+    shift
+done
+olderVersion=0.9.0
 
 scripts/deps.sh windows-app
 scripts/windows-qt.sh
-cmake --preset windows-app >/dev/null
-cmake --build --preset windows-app -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target sifrovanie
-
-version=$(sed -n 's/^project(Sifrovanie VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+build=$PWD/build/windows-app
 out=$PWD/build/windows-package
-stage=$out/Sifrovanie
 rm -rf "$out"
-mkdir -p "$out"
-cmake --install build/windows-app --prefix "$stage" >/dev/null
-# Debug information is of no use to a user and is most of the size of the DLLs.
-find "$stage" \( -name '*.exe' -o -name '*.dll' \) -exec x86_64-w64-mingw32-strip --strip-unneeded {} +
-tests/windows/check_folder.sh "$stage"
 
-zip=$out/Sifrovanie-$version-win64.zip
-(cd "$out" && zip -qr9 "$zip" Sifrovanie)
+# package VERSION FOLDER: the zip and the installer of the program built as VERSION (empty: the
+# project's) in FOLDER. The build folder keeps that version until the next call.
+package() {
+    local dir=$2
+    cmake --preset windows-app -DSIFROVANIE_VERSION="$1" >/dev/null
+    cmake --build --preset windows-app -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target sifrovanie
+    local info=$build/packaging/program_info.nsh
+    local built
+    built=$(sed -n 's/^!define VERSION "\(.*\)"$/\1/p' "$info")
 
-# The installer's file list, from the same folder.
-files=$out/files.nsh
-list=$(cd "$stage" && find . -type f | sed 's|^\./||' | sort)
-{
-    echo '!macro InstallFiles'
-    while IFS= read -r file; do
-        dir=$(dirname "$file")
-        [ "$dir" = . ] && dir= || dir=\\${dir//\//\\}
-        echo "    SetOutPath \"\$INSTDIR$dir\""
-        echo "    File \"$stage/$file\""
-    done <<<"$list"
-    echo '    SetOutPath "$INSTDIR"'
-    echo '!macroend'
-    echo '!macro UninstallFiles'
-    while IFS= read -r file; do
-        echo "    Delete \"\$INSTDIR\\${file//\//\\}\""
-    done <<<"$list"
-    echo '!macroend'
-} >"$files"
-setup=$out/Sifrovanie-$version-setup.exe
-sizeKb=$(du -sk "$stage" | cut -f1)
-makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DFILES="$files" -DSIZE_KB="$sizeKb" -DOUTFILE="$setup" \
-    packaging/windows/sifrovanie.nsi
+    local stage=$dir/Sifrovanie
+    mkdir -p "$dir"
+    cmake --install "$build" --prefix "$stage" >/dev/null
+    # Debug information is of no use to a user and is most of the size of the DLLs.
+    find "$stage" \( -name '*.exe' -o -name '*.dll' \) -exec x86_64-w64-mingw32-strip --strip-unneeded {} +
+    tests/windows/check_folder.sh "$stage"
 
-echo "$(basename "$zip"): $(stat -c %s "$zip") bytes"
-echo "$(basename "$setup"): $(stat -c %s "$setup") bytes"
+    local zip=$dir/Sifrovanie-$built-win64.zip
+    (cd "$dir" && zip -qr9 "$zip" Sifrovanie)
+
+    # The installer's file list, from the same folder.
+    local files=$dir/files.nsh list
+    list=$(cd "$stage" && find . -type f | sed 's|^\./||' | sort)
+    {
+        echo '!macro InstallFiles'
+        while IFS= read -r file; do
+            local sub
+            sub=$(dirname "$file")
+            [ "$sub" = . ] && sub= || sub=\\${sub//\//\\}
+            echo "    SetOutPath \"\$INSTDIR$sub\""
+            echo "    File \"$stage/$file\""
+        done <<<"$list"
+        echo '    SetOutPath "$INSTDIR"'
+        echo '!macroend'
+        echo '!macro UninstallFiles'
+        while IFS= read -r file; do
+            echo "    Delete \"\$INSTDIR\\${file//\//\\}\""
+        done <<<"$list"
+        echo '!macroend'
+    } >"$files"
+    local setup=$dir/Sifrovanie-$built-setup.exe
+    local sizeKb
+    sizeKb=$(du -sk "$stage" | cut -f1)
+    makensis -V2 -INPUTCHARSET UTF8 -DINFO="$info" -DFILES="$files" -DSIZE_KB="$sizeKb" \
+        -DOUTFILE="$setup" packaging/windows/sifrovanie.nsi
+
+    echo "$(basename "$zip"): $(stat -c %s "$zip") bytes"
+    echo "$(basename "$setup"): $(stat -c %s "$setup") bytes"
+    packaged=("$zip" "$setup")
+}
 
 if $check; then
-    tests/windows/check_packages.sh "$zip" "$setup"
+    # The older version first, so that the build folder ends with the version asked for.
+    package "$olderVersion" "$out/older"
+    older=${packaged[1]}
+fi
+package "$version" "$out"
+
+if $check; then
+    [ "$(basename "$older")" != "$(basename "${packaged[1]}")" ] ||
+        { echo "package-windows.sh: --check replaces version $olderVersion: build a newer one" >&2; exit 2; }
+    cmake --build --preset windows-app -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target uia_window_check list_running
+    tests/windows/check_packages.sh "${packaged[0]}" "${packaged[1]}" "$older" "$build/tests/windows"
 fi

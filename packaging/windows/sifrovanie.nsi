@@ -1,8 +1,10 @@
 ; Installer of Šifrovanie for 64-bit Windows, built by scripts/package-windows.sh with makensis:
-;   makensis -DVERSION=1.0.0 -DFILES=files.nsh -DSIZE_KB=40000 -DOUTFILE=setup.exe sifrovanie.nsi
-; FILES defines the macros InstallFiles and UninstallFiles from the program's folder as the zip
-; holds it, so that the uninstaller removes exactly what was installed and nothing that a user
-; put beside it.
+;   makensis -INPUTCHARSET UTF8 -DINFO=program_info.nsh -DFILES=files.nsh -DSIZE_KB=40000
+;            -DOUTFILE=setup.exe sifrovanie.nsi
+; INFO is made by CMake: the version, the publisher and the name of the mutex that the running
+; program holds, which the installer and the uninstaller look for. FILES defines the macros
+; InstallFiles and UninstallFiles from the program's folder as the zip holds it, so that the
+; uninstaller removes exactly what was installed and nothing that a user put beside it.
 ; Installs for the current user only: no administrator rights, nothing outside the user's profile.
 ; A 64-bit installer for a 64-bit program: it runs where the program runs, and under a Wine
 ; without its 32-bit part.
@@ -11,7 +13,9 @@ ManifestDPIAware true
 RequestExecutionLevel user
 SetCompressor /SOLID lzma
 
+!include "LogicLib.nsh"
 !include "MUI2.nsh"
+!include "${INFO}"
 !include "${FILES}"
 
 !define PRODUCT "Šifrovanie"
@@ -25,6 +29,7 @@ BrandingText "${PRODUCT} ${VERSION}"
 
 VIProductVersion "${VERSION}.0"
 VIAddVersionKey /LANG=1051 "ProductName" "${PRODUCT}"
+VIAddVersionKey /LANG=1051 "CompanyName" "${PUBLISHER}"
 VIAddVersionKey /LANG=1051 "FileDescription" "Inštalácia programu ${PRODUCT}"
 VIAddVersionKey /LANG=1051 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1051 "ProductVersion" "${VERSION}"
@@ -42,15 +47,69 @@ VIAddVersionKey /LANG=1051 "LegalCopyright" ""
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "Slovak"
 
+LangString RunningInstall ${LANG_SLOVAK} \
+    "Program ${PRODUCT} je spustený. Pred inštaláciou ho zatvorte a potom skúste znova."
+LangString RunningUninstall ${LANG_SLOVAK} \
+    "Program ${PRODUCT} je spustený. Pred odinštalovaním ho zatvorte a potom skúste znova."
+LangString OldNotRemoved ${LANG_SLOVAK} \
+    "Nainštalovanú verziu programu ${PRODUCT} sa nepodarilo odstrániť. Inštalácia sa nezačala."
+
+; While the program runs, its files can be neither replaced nor deleted: ask the user to close it.
+; Cancel, and in silent mode (/S) at once, ends with exit code 2 before anything has changed.
+!macro RefuseWhileRunning UN MESSAGE
+Function ${UN}RefuseWhileRunning
+    Push $0
+retry:
+    ; SYNCHRONIZE access: enough to learn that the mutex exists.
+    System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "${RUNNING_MUTEX}") p .r0'
+    ${If} $0 P<> 0
+        System::Call 'kernel32::CloseHandle(p r0)'
+        MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${MESSAGE}" /SD IDCANCEL IDRETRY retry
+        SetErrorLevel 2
+        Quit
+    ${EndIf}
+    Pop $0
+FunctionEnd
+!macroend
+!insertmacro RefuseWhileRunning "" "$(RunningInstall)"
+!insertmacro RefuseWhileRunning "un." "$(RunningUninstall)"
+
+; An installed version, older or not, goes first, through its own uninstaller: that removes
+; exactly the files it put there, so that nothing of it is left beside the new files.
+Function RemoveInstalledVersion
+    Push $0
+    Push $1
+    ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+    ${If} $0 != ""
+    ${AndIf} ${FileExists} "$0\uninstall.exe"
+        ; In its folder (_?=), so that ExecWait waits for it; it cannot delete itself then.
+        ExecWait '"$0\uninstall.exe" /S _?=$0' $1
+        ${If} $1 != 0
+            MessageBox MB_OK|MB_ICONSTOP "$(OldNotRemoved)" /SD IDOK
+            SetErrorLevel 2
+            Quit
+        ${EndIf}
+        Delete "$0\uninstall.exe"
+        RMDir "$0"
+    ${EndIf}
+    Pop $1
+    Pop $0
+FunctionEnd
+
 Function .onInit
     SetShellVarContext current
+    Call RefuseWhileRunning
 FunctionEnd
 
 Function un.onInit
     SetShellVarContext current
+    Call un.RefuseWhileRunning
 FunctionEnd
 
 Section
+    ; Again: the program may have been started while the pages were shown.
+    Call RefuseWhileRunning
+    Call RemoveInstalledVersion
     !insertmacro InstallFiles
     WriteUninstaller "$INSTDIR\uninstall.exe"
 
@@ -60,6 +119,7 @@ Section
 
     WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\sifrovanie.exe,0"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
@@ -70,6 +130,10 @@ Section
 SectionEnd
 
 Section "Uninstall"
+    Call un.RefuseWhileRunning
+    ; The shortcut and the entry go first: nothing points at the files once they are going.
+    Delete "$SMPROGRAMS\${PRODUCT}.lnk"
+    DeleteRegKey HKCU "${UNINSTALL_KEY}"
     !insertmacro UninstallFiles
     Delete "$INSTDIR\uninstall.exe"
     ; Only the folders the installer made, and only once they are empty.
@@ -77,6 +141,4 @@ Section "Uninstall"
     RMDir "$INSTDIR\styles"
     RMDir "$INSTDIR\translations"
     RMDir "$INSTDIR"
-    Delete "$SMPROGRAMS\${PRODUCT}.lnk"
-    DeleteRegKey HKCU "${UNINSTALL_KEY}"
 SectionEnd

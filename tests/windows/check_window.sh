@@ -17,34 +17,17 @@ if [ -z "${SIFROVANIE_ON_DISPLAY:-}" ]; then
     exit "$status"
 fi
 
-prefix=$1
-program=$(realpath "$2")
-export WINEPREFIX=$prefix WINEDEBUG=-all LC_ALL=C.UTF-8
+export WINEPREFIX=$1 WINEDEBUG=-all LC_ALL=C.UTF-8
+program=$2
 fail() {
     echo "check_window: $*" >&2
     wine taskkill /f /im "$(basename "$program")" >/dev/null 2>&1 || true
     exit 1
 }
+source "$here/program.sh"
 
-folder=$(mktemp -d)
-trap 'rm -rf "$folder"' EXIT
-(cd "$folder" && exec "$here/../../cmake/wine-run.sh" "$prefix" "$program") &
-pid=$!
-
-# The program's window is the one the window manager lists with the program's class; the owner
-# window that Windows needs is never shown and so never listed.
-window=
-for _ in $(seq 600); do
-    for id in $(xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -o '0x[0-9a-f]*'); do
-        if xprop -id "$id" WM_CLASS 2>/dev/null | grep -q '"sifrovanie.exe"'; then
-            window=$id
-        fi
-    done
-    [ -n "$window" ] && break
-    kill -0 "$pid" 2>/dev/null || fail "the program ended without showing a window"
-    sleep 0.1
-done
-[ -n "$window" ] || fail "no window within 60 s"
+startProgram "$program"
+window=$programWindow
 sleep 1 # Qt may still move the window once it knows its frame
 
 title=$(xprop -id "$window" _NET_WM_NAME)
@@ -68,13 +51,5 @@ dx=$((2 * x + width - 1024))
 dy=$((2 * y + height - 768))
 [ "${dx#-}" -le 1 ] && [ "${dy#-}" -le 1 ] || fail "not centred: client area at ${x},${y}"
 
-wine taskkill /im "$(basename "$program")" >/dev/null 2>&1 || fail "taskkill found no window"
-status=0
-for _ in $(seq 300); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "the program did not end within 30 s of WM_CLOSE"
-wait "$pid" || status=$?
-[ "$status" -eq 0 ] || fail "the program ended with status $status"
-echo "check_window: $(basename "$program") shown centred at ${x},${y}, ${width} × ${height}, off the taskbar, closed"
+closeProgram
+echo "check_window: $programName shown centred at ${x},${y}, ${width} × ${height}, off the taskbar, closed"
