@@ -17,6 +17,9 @@ void WidgetServices::showError(std::u32string_view message) {
                     QMessageBox::Ok, &m_window);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
+    // The keyboard goes back to the window whatever the window manager does when the box closes:
+    // openbox gives it to no window that is kept off the taskbar, so the next keys went nowhere.
+    m_window.activateWindow();
 }
 
 void WidgetServices::setFocus(Field field) {
