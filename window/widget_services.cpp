@@ -3,8 +3,11 @@
 #include "text_conversion.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QMessageBox>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <utility>
 
@@ -17,9 +20,27 @@ void WidgetServices::showError(std::u32string_view message) {
                     QMessageBox::Ok, &m_window);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
-    // The keyboard goes back to the window whatever the window manager does when the box closes:
-    // openbox gives it to no window that is kept off the taskbar, so the next keys went nowhere.
+    takeKeyboardBack();
+}
+
+void WidgetServices::takeKeyboardBack() {
+    // The keyboard goes back to the window whatever the window manager does when a message box
+    // closes: openbox gives it to no window that is kept off the taskbar, and the next keys went
+    // nowhere. The command goes on once the window has it, so that the focus it sets takes
+    // effect at once. Meanwhile no key or click is handled, so no other command can start.
+    if (!m_window.isVisible() || m_window.isActiveWindow()) {
+        return;
+    }
     m_window.activateWindow();
+    QEventLoop wait;
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &wait, [this, &wait] {
+        if (m_window.isActiveWindow()) {
+            wait.quit();
+        }
+    });
+    // A window manager that refuses leaves the window as it is.
+    QTimer::singleShot(500, &wait, &QEventLoop::quit);
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 void WidgetServices::setFocus(Field field) {
