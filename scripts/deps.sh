@@ -9,8 +9,11 @@ for task in "$@"; do
     # libxkbcommon-dev: Qt's CMake package looks for it and reports it missing otherwise.
     build) packages+=(g++ cmake ninja-build qt6-base-dev libxcb1-dev libxkbcommon-dev
                       qt6-translations-l10n fonts-dejavu-core) ;;
+    # openbox, x11-utils and xdotool: the window typed at through the X server under a window
+    # manager.
     test) packages+=(g++ cmake ninja-build qt6-base-dev libxcb1-dev libxkbcommon-dev
-                     qt6-translations-l10n fonts-dejavu-core libgtest-dev clang-format xvfb xauth) ;;
+                     qt6-translations-l10n fonts-dejavu-core libgtest-dev clang-format xvfb xauth
+                     openbox x11-utils xdotool) ;;
     bench) packages+=(libbenchmark-dev) ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
     windows) packages+=(cmake ninja-build googletest g++-mingw-w64-x86-64-posix wine wine64) ;;
