@@ -10,8 +10,9 @@
 #include <QtMath>
 
 #include <algorithm>
-
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 #endif

@@ -195,9 +195,9 @@ QToolButton* Sifrovanie::addButton(const char* name, const QString& caption, con
     // grows to the left, so that it still ends where the box beneath Príklad and the column of
     // picture buttons end.
     button->setGeometry(geometry);
-    const int width = button->sizeHint().width();
-    if (width > geometry.width()) {
-        button->setGeometry(geometry.adjusted(geometry.width() - width, 0, 0, 0));
+    const int needed = button->sizeHint().width();
+    if (needed > geometry.width()) {
+        button->setGeometry(geometry.adjusted(geometry.width() - needed, 0, 0, 0));
     }
     connect(button, &QToolButton::clicked, this, [this, command] { run(command); });
     return button;

@@ -28,10 +28,15 @@ void WidgetServices::takeKeyboardBack() {
     // closes: openbox gives it to no window that is kept off the taskbar, and the next keys went
     // nowhere. The command goes on once the window has it, so that the focus it sets takes
     // effect at once. Meanwhile no key or click is handled, so no other command can start.
-    if (!m_window.isVisible() || m_window.isActiveWindow()) {
+    if (!m_window.isVisible()) {
         return;
     }
+    // Asked even when Qt already counts the window active: on X11 it may not have heard yet that
+    // the keyboard went elsewhere.
     m_window.activateWindow();
+    if (m_window.isActiveWindow()) {
+        return;
+    }
     QEventLoop wait;
     QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &wait, [this, &wait] {
         if (m_window.isActiveWindow()) {
