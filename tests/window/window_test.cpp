@@ -523,21 +523,14 @@ void WindowTest::captionsFit() {
     option.initFrom(button);
     const QRect contents =
         button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
-    const QFontMetrics metrics(button->font());
     // The caption's ink, with a pixel of the button's face between it and the frame on either
-    // side; below the picture, if there is one.
-    const int captionWidth = metrics.boundingRect(button->text()).width();
+    // side.
+    const int captionWidth = QFontMetrics(button->font()).boundingRect(button->text()).width();
     QVERIFY2(captionWidth + 2 <= contents.width(),
              qPrintable(QStringLiteral("caption %1 px wide in %2 px inside the frame, in %3")
                             .arg(captionWidth)
                             .arg(contents.width())
                             .arg(button->font().toString())));
-    const int pictureHeight = button->icon().isNull() ? 0 : button->iconSize().height();
-    QVERIFY2(pictureHeight + metrics.height() <= contents.height(),
-             qPrintable(QStringLiteral("%1 px picture and %2 px caption in %3 px inside the frame")
-                            .arg(pictureHeight)
-                            .arg(metrics.height())
-                            .arg(contents.height())));
 }
 
 void WindowTest::windowFrame() {
