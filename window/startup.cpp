@@ -31,8 +31,5 @@ std::unique_ptr<Sifrovanie> showMainWindow() {
     outer.moveCenter(window->screen()->availableGeometry().center());
     window->setGeometry(outer.marginsRemoved(frame));
     window->show();
-    // A window manager need not give the keyboard to a window kept off the taskbar (openbox does
-    // not), and the user should be able to type at once.
-    window->activateWindow();
     return window;
 }

@@ -37,6 +37,10 @@ void skipTaskbar(QWidget& window) {
         return;
     }
     xcb_connection_t* connection = x11->connection();
+    // To the window manager it is a dialog, as its fixed frame says: openbox gives the keyboard
+    // to no normal window kept off the taskbar, neither when it appears nor when a message box
+    // over it closes, but it does to a dialog.
+    window.setWindowFlag(Qt::Dialog);
     const auto id = static_cast<xcb_window_t>(window.winId()); // creates the native window
     const xcb_atom_t state = internAtom(connection, "_NET_WM_STATE");
     const std::array<xcb_atom_t, 2> skip = {internAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
