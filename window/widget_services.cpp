@@ -24,10 +24,11 @@ void WidgetServices::showError(std::u32string_view message) {
 }
 
 void WidgetServices::takeKeyboardBack() {
-    // The keyboard goes back to the window whatever the window manager does when a message box
-    // closes: openbox gives it to no window that is kept off the taskbar, and the next keys went
-    // nowhere. The command goes on once the window has it, so that the focus it sets takes
-    // effect at once. Meanwhile no key or click is handled, so no other command can start.
+    // The keyboard goes back to the window once a message box closes, whatever the window system
+    // does: some give it to no window (openbox to no normal window kept off the taskbar, Qt's
+    // offscreen platform to none), and the next keys went nowhere. The command goes on once the
+    // window has it, so that the focus it sets takes effect at once; meanwhile no key or click
+    // is handled, so no other command can start.
     if (!m_window.isVisible()) {
         return;
     }
