@@ -13,9 +13,11 @@ for task in "$@"; do
     # libxkbcommon-dev: Qt's CMake package looks for it and reports it missing otherwise.
     build) packages+=(g++ cmake ninja-build qt6-base-dev libxcb1-dev libxkbcommon-dev
                       qt6-translations-l10n fonts-dejavu-core) ;;
+    # python3-pyatspi, at-spi2-core, dbus-x11: the multi-line box read over AT-SPI; openbox,
+    # x11-utils and xdotool: the window typed at through the X server under a window manager.
     test) packages+=(g++ cmake ninja-build qt6-base-dev libxcb1-dev libxkbcommon-dev
                      qt6-translations-l10n fonts-dejavu-core libgtest-dev clang-format xvfb xauth
-                     python3-pyatspi at-spi2-core dbus-x11 xdotool) ;;
+                     python3-pyatspi at-spi2-core dbus-x11 xdotool openbox x11-utils) ;;
     bench) packages+=(libbenchmark-dev) ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
     windows) packages+=(cmake ninja-build googletest g++-mingw-w64-x86-64-posix wine wine64) ;;
@@ -50,6 +52,10 @@ xauth                       command xauth
 x11-utils                   command xprop
 xz-utils                    command xz
 openbox                     command openbox
+xdotool                     command xdotool
+dbus-x11                    command dbus-launch
+at-spi2-core                file /usr/libexec/at-spi-bus-launcher /usr/lib/at-spi2-core/at-spi-bus-launcher
+python3-pyatspi             file /usr/lib/python3/dist-packages/pyatspi/__init__.py
 wine                        command wine
 wine64                      command wine64
 googletest                  file /usr/src/googletest/googletest/CMakeLists.txt

@@ -10,6 +10,11 @@ class PictureButton : public QToolButton {
 public:
     explicit PictureButton(QWidget* parent);
 
+    // Wide enough for the picture and for the caption inside the style's frame, with a pixel to
+    // spare on either side, in the button's font.
+    QSize sizeHint() const override;
+
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 };

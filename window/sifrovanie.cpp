@@ -49,9 +49,20 @@ Sifrovanie::Sifrovanie(QWidget* parent)
     setWindowIcon(iconFrom(QStringLiteral("key")));
     setFixedSize(clientSize);
 
-    addLabels(); // first, so that they lie beneath the boxes and buttons
+    // The labels first, so that they lie beneath the boxes and buttons.
+    const std::vector<std::pair<QLabel*, Field>> boxLabels = addLabels();
     addBoxes();
     addButtons();
+    for (const auto& [label, field] : boxLabels) {
+        // A screen reader names each box by the label above it; "Počet znakov :" without its
+        // colon.
+        label->setBuddy(box(field));
+        QString name = label->text();
+        if (name.endsWith(QLatin1Char(':'))) {
+            name = name.chopped(1).trimmed();
+        }
+        box(field)->setAccessibleName(name);
+    }
 
     const WindowFields initial;
     for (Field field : allFields) {
@@ -61,26 +72,37 @@ Sifrovanie::Sifrovanie(QWidget* parent)
     box(Field::txtOtv)->setFocus();
 }
 
-void Sifrovanie::addLabels() {
+std::vector<std::pair<QLabel*, Field>> Sifrovanie::addLabels() {
     const QColor lightYellow(255, 255, 192);
     struct Label {
         const char* name;
         QString caption;
         QRect geometry;
-        QColor colour; // invalid: the palette's highlighted-text colour
+        QColor colour;              // invalid: the palette's highlighted-text colour
+        std::optional<Field> names; // the box the label stands above
     };
     const Label labels[] = {
-        {"Label1", QStringLiteral("Otvorený text"), {16, 8, 73, 17}, {}},
-        {"Label3", QStringLiteral("Kľúč"), {16, 120, 41, 17}, {}},
-        {"Label2", QStringLiteral("Zašifrovaný text"), {16, 160, 89, 17}, {}},
-        {"Label6", QStringLiteral("Rovnaké znaky - pozícia"), {16, 272, 137, 17}, Qt::white},
-        {"Label7", QStringLiteral("Počet znakov :"), {424, 216, 73, 17}, Qt::black},
+        {"Label1", QStringLiteral("Otvorený text"), {16, 8, 73, 17}, {}, Field::txtOtv},
+        {"Label3", QStringLiteral("Kľúč"), {16, 120, 41, 17}, {}, Field::txtKey},
+        {"Label2", QStringLiteral("Zašifrovaný text"), {16, 160, 89, 17}, {}, Field::txtSifr},
+        {"Label6",
+         QStringLiteral("Rovnaké znaky - pozícia"),
+         {16, 272, 137, 17},
+         Qt::white,
+         Field::txtZnaky},
+        {"Label7",
+         QStringLiteral("Počet znakov :"),
+         {424, 216, 73, 17},
+         Qt::black,
+         Field::txtPocetZnakov},
         {"Label5",
          QStringLiteral("Polyalfabetická substitučná šifra"),
          {16, 368, 161, 17},
-         lightYellow},
-        {"Label4", QStringLiteral("B. de Vigenère"), {416, 368, 89, 17}, lightYellow},
+         lightYellow,
+         std::nullopt},
+        {"Label4", QStringLiteral("B. de Vigenère"), {416, 368, 89, 17}, lightYellow, std::nullopt},
     };
+    std::vector<std::pair<QLabel*, Field>> boxLabels;
     for (const Label& spec : labels) {
         auto* label = new QLabel(spec.caption, this);
         label->setObjectName(QString::fromLatin1(spec.name));
@@ -99,7 +121,11 @@ void Sifrovanie::addLabels() {
         } else {
             label->setForegroundRole(QPalette::HighlightedText);
         }
+        if (spec.names) {
+            boxLabels.emplace_back(label, *spec.names);
+        }
     }
+    return boxLabels;
 }
 
 void Sifrovanie::addBoxes() {
@@ -107,26 +133,21 @@ void Sifrovanie::addBoxes() {
     txtOtv->setGeometry(16, 24, 393, 89);
     txtOtv->setToolTip(QStringLiteral("Vloženie textu cez schránku (CTRL+V). Pri šifrovaní sa "
                                       "ignorujú všetky znaky okrem základnej abecedy."));
-    txtOtv->setAccessibleName(QStringLiteral("Otvorený text"));
 
     auto* txtKey = new KeyBox(m_services, this);
     txtKey->setGeometry(16, 136, 393, 19);
     txtKey->setFrame(false);
-    txtKey->setAccessibleName(QStringLiteral("Kľúč"));
 
     auto* txtSifr = new TextBox(this);
     txtSifr->setGeometry(16, 176, 393, 89);
-    txtSifr->setAccessibleName(QStringLiteral("Zašifrovaný text"));
 
     auto* txtZnaky = new TextBox(this);
     txtZnaky->setGeometry(16, 288, 393, 73);
-    txtZnaky->setAccessibleName(QStringLiteral("Rovnaké znaky - pozícia"));
 
     auto* txtPocetZnakov = new QLineEdit(this);
     txtPocetZnakov->setGeometry(448, 232, 25, 19);
     txtPocetZnakov->setAlignment(Qt::AlignCenter);
     txtPocetZnakov->setMaxLength(2);
-    txtPocetZnakov->setAccessibleName(QStringLiteral("Počet znakov"));
 
     // What the user does in a multi-line box may run out of memory too; the box keeps its text
     // and the window tells the user, once the box's event is over.
@@ -177,8 +198,15 @@ QToolButton* Sifrovanie::addButton(const char* name, const QString& caption, con
     auto* button = new PictureButton(this);
     button->setObjectName(QString::fromLatin1(name));
     button->setText(caption);
-    button->setGeometry(geometry);
     button->setIcon(icon);
+    // A caption wider than the button in this font would run over its frame: such a button
+    // grows to the left, so that it still ends where the box beneath Príklad and the column of
+    // picture buttons end.
+    button->setGeometry(geometry);
+    const int needed = button->sizeHint().width();
+    if (needed > geometry.width()) {
+        button->setGeometry(geometry.adjusted(geometry.width() - needed, 0, 0, 0));
+    }
     connect(button, &QToolButton::clicked, this, [this, command] { run(command); });
     return button;
 }

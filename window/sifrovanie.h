@@ -11,7 +11,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+class QLabel;
 class QToolButton;
 
 // The program's only window: a thin view over the commands of the window logic. A button click
@@ -27,7 +30,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void addLabels();
+    // Returns the labels that name a box, with the box each names.
+    std::vector<std::pair<QLabel*, Field>> addLabels();
     void addBoxes();
     void addButtons();
     QToolButton* addButton(const char* name, const QString& caption, const QRect& geometry,

@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include "frame.h"
 #include "sifrovanie.h"
 #include "taskbar.h"
 
@@ -24,9 +25,11 @@ void useSlovak(QCoreApplication& app) {
 std::unique_ptr<Sifrovanie> showMainWindow() {
     auto window = std::make_unique<Sifrovanie>();
     keepOffTaskbar(*window);
-    QRect geometry = window->rect();
-    geometry.moveCenter(window->screen()->availableGeometry().center());
-    window->setGeometry(geometry); // the client area; the frame is not known before it is shown
+    // Centred as a whole, frame included; Qt places the client area inside it.
+    const QMargins frame = expectedFrame(*window);
+    QRect outer = QRect(QPoint(0, 0), window->size()).marginsAdded(frame);
+    outer.moveCenter(window->screen()->availableGeometry().center());
+    window->setGeometry(outer.marginsRemoved(frame));
     window->show();
     return window;
 }

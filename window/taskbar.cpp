@@ -6,12 +6,10 @@
 #if defined(Q_OS_WIN)
 #include <QWindow>
 #elif defined(SIFROVANIE_X11)
-#include <xcb/xcb.h>
+#include "x11_atom.h"
 
 #include <array>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #endif
 
 namespace {
@@ -31,18 +29,6 @@ void giveOwner(QWidget& window) {
     });
 }
 #elif defined(SIFROVANIE_X11)
-xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
-    const xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    if (reply == nullptr) {
-        return XCB_ATOM_NONE;
-    }
-    const xcb_atom_t atom = reply->atom;
-    std::free(reply);
-    return atom;
-}
-
 // Window managers leave a window with _NET_WM_STATE_SKIP_TASKBAR out of the taskbar. Qt merges
 // a state set on the not yet mapped window into the states it sets itself when it shows it.
 void skipTaskbar(QWidget& window) {
@@ -51,6 +37,10 @@ void skipTaskbar(QWidget& window) {
         return;
     }
     xcb_connection_t* connection = x11->connection();
+    // To the window manager it is a dialog, as its fixed frame says: openbox gives the keyboard
+    // to no normal window kept off the taskbar, neither when it appears nor when a message box
+    // over it closes, but it does to a dialog.
+    window.setWindowFlag(Qt::Dialog);
     const auto id = static_cast<xcb_window_t>(window.winId()); // creates the native window
     const xcb_atom_t state = internAtom(connection, "_NET_WM_STATE");
     const std::array<xcb_atom_t, 2> skip = {internAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),

@@ -3,8 +3,11 @@
 #include "text_conversion.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QMessageBox>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <utility>
 
@@ -17,6 +20,33 @@ void WidgetServices::showError(std::u32string_view message) {
                     QMessageBox::Ok, &m_window);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
+    takeKeyboardBack();
+}
+
+void WidgetServices::takeKeyboardBack() {
+    // The keyboard goes back to the window once a message box closes, whatever the window system
+    // does: some give it to no window (openbox to no normal window kept off the taskbar, Qt's
+    // offscreen platform to none), and the next keys went nowhere. The command goes on once the
+    // window has it, so that the focus it sets takes effect at once; meanwhile no key or click
+    // is handled, so no other command can start.
+    if (!m_window.isVisible()) {
+        return;
+    }
+    // Asked even when Qt already counts the window active: on X11 it may not have heard yet that
+    // the keyboard went elsewhere.
+    m_window.activateWindow();
+    if (m_window.isActiveWindow()) {
+        return;
+    }
+    QEventLoop wait;
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &wait, [this, &wait] {
+        if (m_window.isActiveWindow()) {
+            wait.quit();
+        }
+    });
+    // A window manager that refuses leaves the window as it is.
+    QTimer::singleShot(500, &wait, &QEventLoop::quit);
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 void WidgetServices::setFocus(Field field) {

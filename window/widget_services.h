@@ -32,6 +32,7 @@ public:
     };
 
 private:
+    void takeKeyboardBack();
     void restoreHeldCursors();
 
     QWidget& m_window;

@@ -149,7 +149,6 @@ void HostileInputs::initTestCase() {
 void HostileInputs::init() {
     m_window = showMainWindow();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
 }
 
@@ -467,6 +466,11 @@ void HostileInputs::input() {
             problems << QStringLiteral("a box changed together with a message: ") +
                             fieldDifferences(fields(), before).join(QStringLiteral("; "));
         }
+        // The user goes on typing without a click: the window has the keyboard again.
+        if (!catcher.texts.isEmpty() && !m_window->isActiveWindow() &&
+            !QTest::qWaitForWindowActive(m_window.get())) {
+            problems << QStringLiteral("the window is not active after the message");
+        }
         if (action.kind == Action::Press && QApplication::clipboard()->text() != clipboardBefore) {
             problems << QStringLiteral("a key press changed the clipboard to %1")
                             .arg(describe(QApplication::clipboard()->text()));
@@ -482,10 +486,6 @@ void HostileInputs::input() {
     }
     problems << fieldDifferences(fields(), expected);
     if (!focus.isEmpty()) {
-        // A window manager activates the window again once a message box is gone; the
-        // offscreen platform needs to be asked.
-        m_window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         QWidget* focused = QApplication::focusWidget();
         if (focused == nullptr || focused->objectName() != focus) {
             problems << QStringLiteral("the focus is on %1, expected on %2")

@@ -245,7 +245,6 @@ void WindowSoak::initTestCase() {
 void WindowSoak::openWindow() {
     m_window = showMainWindow();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     m_model = Model{};
 }
@@ -326,10 +325,7 @@ void WindowSoak::randomWalk() {
             problems << QStringLiteral("the wait cursor is still on");
         }
         if (!seenTexts.isEmpty() || !m_expectedFocus.isEmpty()) {
-            // The offscreen platform leaves no window active after a message box; a user
-            // clicks back into the window.
-            m_window->activateWindow();
-            QCoreApplication::processEvents(); // mostly enough, and quicker than waiting
+            // The user goes on typing without a click: the window has the keyboard again.
             if (!m_window->isActiveWindow() && !QTest::qWaitForWindowActive(m_window.get())) {
                 problems << QStringLiteral("the window does not become active again");
             }

@@ -1,5 +1,7 @@
 // On X11 the window asks the window manager to leave it out of the taskbar: the state must be on
 // the window once Qt has shown it, since Qt writes _NET_WM_STATE itself when it maps a window.
+// It is a dialog to the window manager, which openbox gives the keyboard where it would not give
+// it to a normal window off the taskbar.
 
 #include "sifrovanie.h"
 #include "startup.h"
@@ -28,10 +30,22 @@ class TaskbarX11Test : public QObject {
     Q_OBJECT
 
 private slots:
-    void skipsTaskbar();
+    void hints_data();
+    void hints();
 };
 
-void TaskbarX11Test::skipsTaskbar() {
+void TaskbarX11Test::hints_data() {
+    QTest::addColumn<QByteArray>("property");
+    QTest::addColumn<QByteArray>("value"); // one of the atoms it holds
+    QTest::newRow("off the taskbar")
+        << QByteArray("_NET_WM_STATE") << QByteArray("_NET_WM_STATE_SKIP_TASKBAR");
+    QTest::newRow("a dialog") << QByteArray("_NET_WM_WINDOW_TYPE")
+                              << QByteArray("_NET_WM_WINDOW_TYPE_DIALOG");
+}
+
+void TaskbarX11Test::hints() {
+    QFETCH(QByteArray, property);
+    QFETCH(QByteArray, value);
     if (QGuiApplication::platformName() != QLatin1String("xcb")) {
         QSKIP("needs an X server (run under xvfb-run)");
     }
@@ -42,15 +56,15 @@ void TaskbarX11Test::skipsTaskbar() {
         qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
     const xcb_get_property_cookie_t cookie =
         xcb_get_property(connection, 0, static_cast<xcb_window_t>(window->winId()),
-                         atom(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64);
+                         atom(connection, property.constData()), XCB_ATOM_ATOM, 0, 64);
     const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
         xcb_get_property_reply(connection, cookie, nullptr), &std::free);
     QVERIFY(reply != nullptr);
-    const auto* states = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
     const int count = xcb_get_property_value_length(reply.get()) / int(sizeof(xcb_atom_t));
-    const xcb_atom_t skipTaskbar = atom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
-    QVERIFY(skipTaskbar != XCB_ATOM_NONE);
-    QVERIFY(std::find(states, states + count, skipTaskbar) != states + count);
+    const xcb_atom_t wanted = atom(connection, value.constData());
+    QVERIFY(wanted != XCB_ATOM_NONE);
+    QVERIFY(std::find(atoms, atoms + count, wanted) != atoms + count);
 }
 
 QTEST_MAIN(TaskbarX11Test)

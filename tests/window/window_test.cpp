@@ -7,6 +7,7 @@
 
 #include "expected_messages.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -18,6 +19,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -76,9 +79,15 @@ private slots:
     void waitCursorService();
     void waitCursorUntilWritten_data();
     void waitCursorUntilWritten();
+    void buttonKeys_data();
+    void buttonKeys();
     void geometry_data();
     void geometry();
+    void captionsFit_data();
+    void captionsFit();
     void windowFrame();
+    void accessibleNames_data();
+    void accessibleNames();
     void tabOrder();
     void pictures();
     void slovakContextMenu();
@@ -89,6 +98,7 @@ private slots:
 private:
     template <class T> T* child(const QString& name) const { return m_window->findChild<T*>(name); }
     QString text(const QString& box) const;
+    QStringList texts() const; // of the five boxes
     void setText(const QString& box, const QString& text);
     void click(const QString& button);
     // Runs action and dismisses the message box that it brings up, if any.
@@ -104,7 +114,6 @@ void WindowTest::initTestCase() {
 void WindowTest::init() {
     m_window = showMainWindow();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
 }
 
@@ -118,6 +127,14 @@ QString WindowTest::text(const QString& box) const {
         return multiLine->toPlainText();
     }
     return child<QLineEdit>(box)->text();
+}
+
+QStringList WindowTest::texts() const {
+    QStringList all;
+    for (const char* box : {"txtOtv", "txtKey", "txtSifr", "txtPocetZnakov", "txtZnaky"}) {
+        all << text(QLatin1String(box));
+    }
+    return all;
 }
 
 void WindowTest::setText(const QString& box, const QString& text) {
@@ -288,9 +305,7 @@ void WindowTest::errorMessages() {
         after << text(box);
     }
     QCOMPARE(after, before);
-    // A window manager activates the window again once the message box is gone; the offscreen
-    // platform needs to be asked.
-    m_window->activateWindow();
+    // The keyboard is back in the window, in the box the command named, without a click.
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     QCOMPARE(QApplication::focusWidget(), child<QWidget>(focus));
     QCOMPARE(QApplication::overrideCursor(), nullptr);
@@ -412,6 +427,57 @@ void WindowTest::waitCursorUntilWritten() {
     }
 }
 
+void WindowTest::buttonKeys_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("clicked"); // the button the key clicks; empty: none
+
+    const int none = Qt::NoModifier;
+    QTest::newRow("Enter on a button")
+        << "cmdPriklad" << int(Qt::Key_Return) << none << "cmdPriklad";
+    QTest::newRow("keypad Enter on a button")
+        << "cmdVyhladat" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "cmdVyhladat";
+    QTest::newRow("Space on a button")
+        << "cmdSifrovat" << int(Qt::Key_Space) << none << "cmdSifrovat";
+    QTest::newRow("Enter in the key box") << "txtKey" << int(Qt::Key_Return) << none << "";
+    QTest::newRow("Enter in the length box")
+        << "txtPocetZnakov" << int(Qt::Key_Return) << none << "";
+}
+
+void WindowTest::buttonKeys() {
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, clicked);
+
+    // Every command would change what the window shows: Example the plaintext, Encrypt the
+    // ciphertext, Search the report, Clear the boxes, Close the window.
+    setText("txtOtv", "HELLO");
+    setText("txtKey", "KEY");
+    setText("txtSifr", "ABCABC");
+    QStringList clicks;
+    for (QToolButton* button : m_window->findChildren<QToolButton*>()) {
+        connect(button, &QToolButton::clicked, this,
+                [&clicks, button] { clicks << button->objectName(); });
+    }
+    auto* target = child<QWidget>(focus);
+    target->setFocus();
+    QCOMPARE(QApplication::focusWidget(), target);
+    const QStringList before = texts();
+
+    QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+    if (clicked.isEmpty()) {
+        QCOMPARE(clicks, QStringList());
+        QCOMPARE(texts(), before);
+        QVERIFY(m_window->isVisible());
+    } else {
+        QCOMPARE(clicks, QStringList{clicked});
+        QVERIFY(texts() != before); // its command ran
+    }
+}
+
 void WindowTest::geometry_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("rect");
@@ -422,8 +488,9 @@ void WindowTest::geometry_data() {
     QTest::newRow("txtPocetZnakov") << "txtPocetZnakov" << QRect(448, 232, 25, 19);
     QTest::newRow("cmdSifrovat") << "cmdSifrovat" << QRect(424, 24, 73, 49);
     QTest::newRow("cmdZrusit") << "cmdZrusit" << QRect(424, 264, 73, 49);
+    // A button grows to the left and a label to the right, each to its caption where the font
+    // needs it, so only their widths may differ.
     QTest::newRow("cmdPriklad") << "cmdPriklad" << QRect(368, 8, 41, 17);
-    // A label grows to its caption where the font needs it, so only its width may differ.
     QTest::newRow("Label1") << "Label1" << QRect(16, 8, 73, 17);
     QTest::newRow("Label7") << "Label7" << QRect(424, 216, 73, 17);
     QTest::newRow("Label4") << "Label4" << QRect(416, 368, 89, 17);
@@ -439,9 +506,38 @@ void WindowTest::geometry() {
         QCOMPARE(widget->height(), rect.height());
         QVERIFY(widget->width() >= rect.width());
         QVERIFY(widget->geometry().right() < m_window->width());
+    } else if (qobject_cast<QToolButton*>(widget) != nullptr) {
+        QCOMPARE(widget->geometry().topRight(), rect.topRight());
+        QCOMPARE(widget->height(), rect.height());
+        QVERIFY(widget->width() >= rect.width());
     } else {
         QCOMPARE(widget->geometry(), rect);
     }
+}
+
+void WindowTest::captionsFit_data() {
+    QTest::addColumn<QString>("name");
+    for (const char* name :
+         {"cmdSifrovat", "cmdVymazat", "cmdVyhladat", "cmdZrusit", "cmdPriklad"}) {
+        QTest::newRow(name) << name;
+    }
+}
+
+void WindowTest::captionsFit() {
+    QFETCH(QString, name);
+    auto* button = child<QToolButton>(name);
+    QStyleOptionButton option;
+    option.initFrom(button);
+    const QRect contents =
+        button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+    // The caption's ink, with a pixel of the button's face between it and the frame on either
+    // side.
+    const int captionWidth = QFontMetrics(button->font()).boundingRect(button->text()).width();
+    QVERIFY2(captionWidth + 2 <= contents.width(),
+             qPrintable(QStringLiteral("caption %1 px wide in %2 px inside the frame, in %3")
+                            .arg(captionWidth)
+                            .arg(contents.width())
+                            .arg(button->font().toString())));
 }
 
 void WindowTest::windowFrame() {
@@ -454,15 +550,63 @@ void WindowTest::windowFrame() {
     QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
     QCOMPARE(m_window->windowTitle(),
              QStringLiteral("Šifrovanie Vigenerovou tabuľkou + vyhľadanie rovnakých znakov"));
+    // Centred as a whole, frame included.
     const QPoint screenCentre = m_window->screen()->availableGeometry().center();
-    QVERIFY(qAbs(m_window->geometry().center().x() - screenCentre.x()) <= 1);
-    QVERIFY(qAbs(m_window->geometry().center().y() - screenCentre.y()) <= 1);
-    QCOMPARE(child<QWidget>("txtPocetZnakov")->accessibleName(), QStringLiteral("Počet znakov"));
-    QCOMPARE(child<QWidget>("txtSifr")->accessibleName(), QStringLiteral("Zašifrovaný text"));
+    QVERIFY(qAbs(m_window->frameGeometry().center().x() - screenCentre.x()) <= 1);
+    QVERIFY(qAbs(m_window->frameGeometry().center().y() - screenCentre.y()) <= 1);
     QCOMPARE(
         child<QWidget>("txtOtv")->toolTip(),
         QStringLiteral("Vloženie textu cez schránku (CTRL+V). Pri šifrovaní sa ignorujú všetky "
                        "znaky okrem základnej abecedy."));
+}
+
+void WindowTest::accessibleNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("spoken");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("label"); // the label that names it, if any
+
+    const int edit = QAccessible::EditableText;
+    const int button = QAccessible::Button;
+    QTest::newRow("txtOtv") << "txtOtv"
+                            << "Otvorený text" << edit << "Label1";
+    QTest::newRow("txtKey") << "txtKey"
+                            << "Kľúč" << edit << "Label3";
+    QTest::newRow("txtSifr") << "txtSifr"
+                             << "Zašifrovaný text" << edit << "Label2";
+    QTest::newRow("txtZnaky") << "txtZnaky"
+                              << "Rovnaké znaky - pozícia" << edit << "Label6";
+    QTest::newRow("txtPocetZnakov") << "txtPocetZnakov"
+                                    << "Počet znakov" << edit << "Label7";
+    QTest::newRow("cmdSifrovat") << "cmdSifrovat"
+                                 << "Šifrovať" << button << "";
+    QTest::newRow("cmdVymazat") << "cmdVymazat"
+                                << "Vymazať" << button << "";
+    QTest::newRow("cmdVyhladat") << "cmdVyhladat"
+                                 << "Vyhladať " << button << "";
+    QTest::newRow("cmdZrusit") << "cmdZrusit"
+                               << "Zrušiť" << button << "";
+    QTest::newRow("cmdPriklad") << "cmdPriklad"
+                                << "Príklad" << button << "";
+}
+
+void WindowTest::accessibleNames() {
+    QFETCH(QString, name);
+    QFETCH(QString, spoken);
+    QFETCH(int, role);
+    QFETCH(QString, label);
+    QAccessibleInterface* control = QAccessible::queryAccessibleInterface(child<QWidget>(name));
+    QVERIFY(control != nullptr);
+    QCOMPARE(control->text(QAccessible::Name), spoken);
+    QCOMPARE(int(control->role()), role);
+    if (!label.isEmpty()) {
+        // A screen reader can also tell which label names the box.
+        QStringList labels;
+        for (const auto& [other, relation] : control->relations(QAccessible::Label)) {
+            labels << other->object()->objectName();
+        }
+        QCOMPARE(labels, QStringList{label});
+    }
 }
 
 void WindowTest::tabOrder() {
