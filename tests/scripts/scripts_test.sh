@@ -58,7 +58,7 @@ exit $status
 SH
 printf '#!/bin/sh\n[ "$1" = -u ] && echo "${FAKE_UID:-0}"\n' | fake id
 printf '#!/bin/sh\necho 7\n' | fake nproc
-for tool in ninja c++ clang-format xvfb-run xauth; do
+for tool in ninja c++ clang-format xvfb-run xauth xprop openbox xdotool dbus-launch; do
     printf '#!/bin/sh\n' | fake "$tool"
 done
 printf '#!/bin/sh\necho "sifrovanie started" >>"$FAKE_CALLS"\n' >"$root/build/app/app/sifrovanie"
