@@ -2,15 +2,18 @@
 // window's box width, and how long the window's commands take with millions of characters in
 // its boxes.
 //
-// Usage: layout_bench [--layout] [--box] [--window] [--slow] [--screenshot FILE]
+// Usage: layout_bench [--layout] [--box] [--window] [--memory] [--slow] [--screenshot FILE]
 //   --layout  a bare QPlainTextEdit 393 pixels wide: 100,000 and 1,000,000 characters, with and
 //             without spaces, in each wrap mode, and 1,000,000 appended to 1,000,000
 //   --box     the window's TextBox at the same width: 1,000,000 and 10,000,000 characters set,
-//             9,000,000 appended, a key typed at the start, everything cleared
+//             9,000,000 appended, a key typed at the start and at the end, everything cleared
 //   --window  the real window, every box full, Example, Encrypt, Search and Clear clicked, and
 //             Clear after Search; then the peak resident memory per character in the boxes
+//   --memory  the real window's resident memory fresh, with 10,000,000 characters pasted into
+//             each multi-line box, and after Clear: what the boxes and their undo keep
 //   --slow    also the cases that take minutes (word-boundary wrapping of long unbroken runs)
-// Without a section option all three run. Any platform: offscreen by default, or a display.
+// Without a section option --layout, --box and --window run. Any platform: offscreen by default, or
+// a display.
 
 #include "sifrovanie.h"
 #include "startup.h"
@@ -29,6 +32,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <functional>
 #include <memory>
 
@@ -37,6 +43,7 @@ struct Options {
     bool layout = false;
     bool box = false;
     bool window = false;
+    bool memory = false;
     bool slow = false;
     QString screenshot;
 };
@@ -235,20 +242,24 @@ void boxSection() {
             return timed(*box, [&] { box->appendText(text.mid(1'000'000)); });
         },
         10'000'000);
-    row(
-        "a key typed at the start of 10,000,000",
-        [&](const QString& text) {
-            const auto box = makeTextBox();
-            box->replaceText(text);
-            box->setFocus();
-            box->setCursorPosition(0);
-            QCoreApplication::processEvents();
-            return timed(*box, [&] {
-                QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-                QCoreApplication::sendEvent(box.get(), &press);
-            });
-        },
-        10'000'000);
+    for (const bool atEnd : {false, true}) {
+        row(
+            atEnd ? "a key typed at the end of 10,000,000"
+                  : "a key typed at the start of 10,000,000",
+            [&](const QString& text) {
+                const auto box = makeTextBox();
+                box->replaceText(text);
+                box->setFocus();
+                box->setCursorPosition(atEnd ? text.size() : 0);
+                QCoreApplication::processEvents();
+                return timed(*box, [&] {
+                    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier,
+                                    QStringLiteral("x"));
+                    QCoreApplication::sendEvent(box.get(), &press);
+                });
+            },
+            10'000'000);
+    }
     row(
         "10,000,000 cleared",
         [&](const QString& text) {
@@ -258,6 +269,74 @@ void boxSection() {
             return timed(*box, [&] { box->replaceText(QString()); });
         },
         10'000'000);
+}
+
+// The resident set of the process now, in bytes (Linux; 0 elsewhere).
+double residentBytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() * 1024;
+        }
+    }
+    return 0;
+}
+
+// Bytes that the program holds on the heap (glibc; 0 elsewhere): unlike the resident set, not
+// counting what the allocator keeps for later after it was freed.
+double heapInUse() {
+#if defined(__GLIBC__)
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd); // small blocks and mapped ones
+#else
+    return 0;
+#endif
+}
+
+// What a window holds after its boxes were filled and cleared, against a fresh one: the texts
+// must go, and the undo history must not keep them.
+void memorySection() {
+    auto window = showMainWindow();
+    QCoreApplication::processEvents();
+    const double fresh = residentBytes();
+    const double freshHeap = heapInUse();
+    // As a user fills them: select all and paste, a text of its own into each box, as pasting
+    // from another program gives.
+    char16_t first = u'A';
+    for (const char* name : {"txtOtv", "txtSifr", "txtZnaky"}) {
+        QString text = letters(10'000'000, 50);
+        text[0] = QChar(first++);
+        QApplication::clipboard()->setText(text);
+        text.clear();
+        auto* box = window->findChild<TextBox*>(QString::fromLatin1(name));
+        box->selectAll();
+        box->paste();
+        QCoreApplication::processEvents();
+    }
+    // The clipboard keeps what was copied last; it is not the window's.
+    QApplication::clipboard()->setText(QStringLiteral("x"));
+    QCoreApplication::processEvents();
+    const double full = residentBytes();
+    const double fullHeap = heapInUse();
+    window->findChild<QToolButton*>(QStringLiteral("cmdVymazat"))->click();
+    QCoreApplication::processEvents();
+    const double cleared = residentBytes();
+    const double clearedHeap = heapInUse();
+#if defined(__GLIBC__)
+    malloc_trim(0); // what glibc keeps of freed memory goes back to the system
+#endif
+    const double trimmed = residentBytes();
+    std::printf("\nThe window's memory (MB)        %10s %10s %14s %14s\n", "fresh", "3 x 10 M",
+                "after Vymazat", "against fresh");
+    std::printf("resident                        %10.1f %10.1f %14.1f %+14.1f\n", fresh / 1e6,
+                full / 1e6, cleared / 1e6, (cleared - fresh) / 1e6);
+    std::printf("resident, freed memory returned %10s %10s %14.1f %+14.1f\n", "", "", trimmed / 1e6,
+                (trimmed - fresh) / 1e6);
+    std::printf("heap in use                     %10.1f %10.1f %14.1f %+14.1f\n", freshHeap / 1e6,
+                fullHeap / 1e6, clearedHeap / 1e6, (clearedHeap - freshHeap) / 1e6);
 }
 
 void windowSection(const Options& options) {
@@ -381,17 +460,19 @@ int main(int argc, char* argv[]) {
             options.box = true;
         } else if (argument == QLatin1String("--window")) {
             options.window = true;
+        } else if (argument == QLatin1String("--memory")) {
+            options.memory = true;
         } else if (argument == QLatin1String("--slow")) {
             options.slow = true;
         } else if (argument == QLatin1String("--screenshot") && i + 1 < arguments.size()) {
             options.screenshot = arguments[++i];
         } else {
-            std::fprintf(stderr, "usage: layout_bench [--layout] [--box] [--window] [--slow] "
-                                 "[--screenshot FILE]\n");
+            std::fprintf(stderr, "usage: layout_bench [--layout] [--box] [--window] [--memory] "
+                                 "[--slow] [--screenshot FILE]\n");
             return 2;
         }
     }
-    if (!options.layout && !options.box && !options.window) {
+    if (!options.layout && !options.box && !options.window && !options.memory) {
         options.layout = options.box = options.window = true;
     }
     std::printf("Qt %s, platform %s\n", qVersion(), qPrintable(QGuiApplication::platformName()));
@@ -403,6 +484,9 @@ int main(int argc, char* argv[]) {
     }
     if (options.window) {
         windowSection(options);
+    }
+    if (options.memory) {
+        memorySection();
     }
     return 0;
 }

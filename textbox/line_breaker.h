@@ -3,8 +3,8 @@
 // Greedy line breaking of UTF-16 text for the multi-line boxes, in time linear in the text and
 // without Qt, so that it can be checked with any widths. A line ends after a line or paragraph
 // separator, after the last white space that still fits, or, in a run without white space that
-// does not fit, before the first character that does not fit (never inside a surrogate pair or
-// before a combining mark, unless the line would be empty). White space at the end of a line
+// does not fit, before the first grapheme cluster that does not fit (after it, if it is the
+// line's first). Where clusters begin is the caller's to say. White space at the end of a line
 // hangs past the edge, as in Qt's layout.
 
 #include <algorithm>
@@ -21,7 +21,8 @@ inline bool isSeparator(char16_t c) {
     return c == 0x2029 || c == 0x2028;
 }
 
-// White space other than the no-break spaces: a line may break after it.
+// White space other than the no-break spaces (U+00A0, U+2007 figure space, U+202F): a line may
+// break after it.
 inline bool breaksAfter(char16_t c) {
     switch (c) {
     case u' ':
@@ -39,16 +40,6 @@ inline bool breaksAfter(char16_t c) {
     }
 }
 
-// Whether c belongs to the character before it: the second half of a surrogate pair, a
-// combining mark, a variation selector or a zero-width joiner. Close enough to grapheme
-// clusters for choosing where to wrap.
-inline bool continuesCluster(char16_t c) {
-    return (c >= 0xDC00 && c <= 0xDFFF) || (c >= 0x0300 && c <= 0x036F) ||
-           (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) ||
-           (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE00 && c <= 0xFE0F) ||
-           (c >= 0xFE20 && c <= 0xFE2F) || c == 0x200D;
-}
-
 inline char16_t at(std::u16string_view text, Index i) {
     return text[static_cast<std::size_t>(i)];
 }
@@ -60,13 +51,23 @@ struct Geometry {
 };
 
 // The start of the line after the one that starts at `start` (text.size() for the last line).
-// `advance(codePoint)` gives a character's width in pixels.
-template <class Advance>
+// `advance(codePoint)` gives a character's width in pixels; `clusters.startAtOrBefore(i)` the
+// start of the grapheme cluster that holds unit i, and `clusters.endAfter(i)` its end.
+template <class Advance, class Clusters>
 Index nextLineStart(std::u16string_view text, Index start, const Geometry& geometry,
-                    Advance&& advance) {
+                    Advance&& advance, Clusters&& clusters) {
     const auto size = static_cast<Index>(text.size());
     const Index limit = std::min(size, start + std::max<Index>(2, geometry.maxLength));
     Index afterSpace = 0; // past the last white space on the line; 0 while there is none
+    // A cut anywhere, but between clusters: before the one at i, or after it if it is the
+    // line's first.
+    const auto cutAt = [&](Index i) {
+        if (afterSpace != 0) {
+            return afterSpace;
+        }
+        const Index cut = clusters.startAtOrBefore(i);
+        return cut > start ? cut : std::max(clusters.endAfter(i), i);
+    };
     double x = 0;
     Index i = start;
     while (i < size) {
@@ -83,7 +84,7 @@ Index nextLineStart(std::u16string_view text, Index start, const Geometry& geome
                 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(at(text, i + 1)) - 0xDC00);
         }
         if (i + length > limit && i > start) {
-            return afterSpace != 0 ? afterSpace : i;
+            return cutAt(i);
         }
         if (breaksAfter(c)) {
             x = c == u'\t' && geometry.tabStop > 0
@@ -96,22 +97,7 @@ Index nextLineStart(std::u16string_view text, Index start, const Geometry& geome
         }
         const double next = x + advance(codePoint);
         if (next > geometry.width && i > start) {
-            if (afterSpace != 0) {
-                return afterSpace;
-            }
-            // Anywhere, but at the start of a character: back over marks that belong to the
-            // previous one, or forward past them if they reach back to the line's start.
-            Index cut = i;
-            while (cut > start && continuesCluster(at(text, cut))) {
-                --cut;
-            }
-            if (cut == start) {
-                cut = i;
-                while (cut < size && continuesCluster(at(text, cut))) {
-                    ++cut;
-                }
-            }
-            return cut;
+            return cutAt(i);
         }
         x = next;
         i += length;
@@ -121,13 +107,13 @@ Index nextLineStart(std::u16string_view text, Index start, const Geometry& geome
 
 // Appends to `starts` the start of every line after the one that starts at `from`, up to the end
 // of the text.
-template <class Advance>
+template <class Advance, class Clusters>
 void breakLines(std::u16string_view text, Index from, const Geometry& geometry, Advance&& advance,
-                std::vector<Index>& starts) {
+                Clusters&& clusters, std::vector<Index>& starts) {
     const auto size = static_cast<Index>(text.size());
     Index start = from;
     while (true) {
-        const Index next = nextLineStart(text, start, geometry, advance);
+        const Index next = nextLineStart(text, start, geometry, advance, clusters);
         if (next >= size) {
             // A text that ends with a separator has an empty last line after it.
             if (next > start && isSeparator(at(text, next - 1))) {

@@ -1,26 +1,23 @@
 #pragma once
 
-#include "line_breaker.h"
+#include "text_control.h"
+#include "text_document.h"
+#include "text_layout.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
-#include <QHash>
 #include <QPoint>
 #include <QString>
 
-#include <cstddef>
-#include <vector>
+#include <memory>
 
 class QMenu;
-class QMimeData;
-class QTextLayout;
 
 // A multi-line box of the window: no border, Tab moves the focus, the vertical scroll bar always
 // shown, lines wrapped at the box's width, at white space where there is some and anywhere
-// otherwise. The box keeps its text in one string and breaks it into lines itself, from cached
-// character widths in time linear in the text; only the lines in view are laid out by Qt, when
-// they are painted. A plain-text edit lays out a whole paragraph at once, which takes seconds for
-// the millions of characters a search report can hold.
+// otherwise. Its parts: the text and its history (TextDocument), the lines (TextLayout), what
+// the user does to the text (TextControl); the box paints, scrolls, blinks its caret and signals.
+// Only the lines in view are laid out by Qt, when they are painted.
 //
 // A line break is stored as one character, U+2029 (Enter) or U+2028 (Shift+Enter), as in a
 // QTextDocument; CR LF, a lone CR or LF inserted by any means becomes U+2029.
@@ -31,35 +28,39 @@ public:
     ~TextBox() override;
 
     // The whole text with its separators; no copy is made.
-    const QString& text() const { return m_text; }
+    const QString& text() const { return m_document.text(); }
     // Separators as "\n", one unit each as in the box: what the clipboard and screen readers get.
     static QString withNewlines(QString text);
     // As QTextDocument::toPlainText: separators as "\n", no-break spaces as plain ones.
     QString toPlainText() const;
 
     // A command's writes: the whole text replaced, or text added at the end without touching
-    // what is there. Both can be undone; the caret and selection move as the text under them.
+    // what is there. Both can be undone while the history keeps them (TextDocument: up to 4 M
+    // units); the caret and selection move as the text under them. When memory runs out they
+    // throw std::bad_alloc with the text as it was, or made whole.
     void replaceText(const QString& text);
     void appendText(const QString& text);
 
-    qsizetype cursorPosition() const { return m_cursor; }
-    qsizetype anchorPosition() const { return m_anchor; }
+    qsizetype cursorPosition() const { return m_control.cursor(); }
+    qsizetype anchorPosition() const { return m_control.anchor(); }
     void setCursorPosition(qsizetype position, bool keepAnchor = false);
-    bool hasSelection() const { return m_cursor != m_anchor; }
-    qsizetype selectionStart() const { return std::min(m_cursor, m_anchor); }
-    qsizetype selectionEnd() const { return std::max(m_cursor, m_anchor); }
-    QString selectedText() const;
+    bool hasSelection() const { return m_control.hasSelection(); }
+    qsizetype selectionStart() const { return m_control.selectionStart(); }
+    qsizetype selectionEnd() const { return m_control.selectionEnd(); }
+    QString selectedText() const { return m_control.selectedText(); }
 
-    bool isUndoAvailable() const { return !m_undo.empty(); }
-    bool isRedoAvailable() const { return !m_redo.empty(); }
+    bool isUndoAvailable() const { return m_document.isUndoAvailable(); }
+    bool isRedoAvailable() const { return m_document.isRedoAvailable(); }
+
+    // Its parts, for tests and the accessibility interface.
+    const TextDocument& document() const { return m_document; }
+    const TextLayout& textLayout() const { return m_layout; }
 
     // The visual lines, for tests and the accessibility interface: how many, and where each
     // starts in the text.
-    qsizetype lineCount() const { return static_cast<qsizetype>(m_lineStarts.size()); }
-    qsizetype lineStart(qsizetype line) const {
-        return static_cast<qsizetype>(m_lineStarts[static_cast<std::size_t>(line)]);
-    }
-    qsizetype lineAt(qsizetype position) const;
+    qsizetype lineCount() const { return m_layout.lineCount(); }
+    qsizetype lineStart(qsizetype line) const { return m_layout.lineStart(line); }
+    qsizetype lineAt(qsizetype position) const { return m_layout.lineAt(position); }
     // A character's rectangle in viewport coordinates, and the position nearest a point there.
     QRect characterRect(qsizetype position) const;
     qsizetype positionAt(const QPoint& point) const;
@@ -73,6 +74,8 @@ public:
     // Inserts as typing or pasting does, at the caret over the selection; one undo step.
     void insertPlainText(const QString& text);
     // Replaces the units from start to end with text, as one undo step; the caret goes after it.
+    // A screen reader's edit: when memory runs out, the text stays as it was and outOfMemory()
+    // is sent instead of an exception.
     void replaceRange(qsizetype start, qsizetype end, const QString& text);
 
 public slots:
@@ -87,9 +90,13 @@ public slots:
 signals:
     void textChanged();
     void cursorPositionChanged();
+    // What the user did (a key, an input method, the mouse, a drop, the menu, a screen reader)
+    // ran out of memory before it changed the text, which is as it was.
+    void outOfMemory();
 
 protected:
     bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -110,87 +117,26 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    // One undoable change: `removed` replaced by `inserted` at `position`.
-    struct Edit {
-        qsizetype position = 0;
-        QString removed;
-        QString inserted;
-        qsizetype cursorBefore = 0;
-        qsizetype anchorBefore = 0;
-        bool typing = false; // typed characters and Backspace merge into one step
-    };
-    enum class Caret { AfterInsertion, Follow };
+    class ViewAdapter;
 
-    // Every change of the text goes through here.
-    void change(qsizetype position, qsizetype removeCount, QString inserted, Caret caret,
-                bool typing = false);
-    void apply(Edit& edit, bool redo);
-    void relayout(qsizetype position, qsizetype removed, qsizetype added);
-    void relayoutAll();
+    // Runs what the user does: an allocation that fails in it stops there, with the text as it
+    // was or with an edit made whole, and never reaches Qt's event dispatch.
+    template <class Action> bool guarded(Action&& action, bool report = true);
+
+    QVariant inputMethodAnswer(Qt::InputMethodQuery query) const;
+    void showChange(const TextDocument::Change& change, bool showCaret);
+    void showCaretMove();
     void updateScrollBar();
     void ensureCursorVisible();
-    void cursorMoved(bool keepDesiredX = false);
     void restartBlink();
-
-    double advance(char32_t codePoint) const;
-    linebreak::Geometry geometry() const;
-    int lineHeight() const { return m_lineHeight; }
-    qsizetype lineEnd(qsizetype line) const;     // past its last character, separator included
-    qsizetype lineTextEnd(qsizetype line) const; // before a trailing separator
-    QPoint lineOrigin(qsizetype line) const;     // top left of its text in the viewport
-    void layoutLine(QTextLayout& layout, qsizetype line) const;
-    qsizetype positionInLine(qsizetype line, qreal x) const;
-    qreal xOfPosition(qsizetype position) const;
-
-    // Movement by characters and words over a window of text around a position, so that a
-    // key press costs the same in a box of ten characters as in one of ten million.
-    qsizetype nextCharacter(qsizetype position) const;
-    qsizetype previousCharacter(qsizetype position) const;
-    qsizetype nextWord(qsizetype position) const;
-    qsizetype previousWord(qsizetype position) const;
-    void wordAt(qsizetype position, qsizetype& start, qsizetype& end) const;
-
-    bool moveByKey(QKeyEvent* event);
-    bool canPaste() const;
-    void insertFromMimeData(const QMimeData* source);
-    void startDrag();
-    void extendSelectionTo(const QPoint& point);
-    qsizetype caretLine() const;
-    void fontChanged();
+    QPoint lineOrigin(qsizetype line) const; // top left of its text in the viewport
     void notifyAccessibility(qsizetype position, const QString& removed, const QString& inserted);
 
-    QString m_text;
-    std::vector<linebreak::Index> m_lineStarts{0};
-    qsizetype m_cursor = 0;
-    qsizetype m_anchor = 0;
-    qreal m_desiredX = -1; // Up and Down keep the caret's x; -1: take it from the caret
-
-    std::vector<Edit> m_undo;
-    std::vector<Edit> m_redo;
-    bool m_mergeTyping = false; // the next typed character may join the last undo step
-
-    mutable std::vector<float> m_advances; // per UTF-16 unit, < 0 until measured
-    mutable QHash<char32_t, float> m_wideAdvances;
-    int m_lineHeight = 1;
-    int m_breakWidth = -1;
+    TextDocument m_document;
+    TextLayout m_layout{m_document.text()};
+    std::unique_ptr<ViewAdapter> m_view;
+    TextControl m_control;
 
     QBasicTimer m_blink;
     bool m_caretShown = false;
-    QString m_preedit;
-    int m_preeditCursor = 0;
-
-    bool m_selecting = false; // the left button is down and extends the selection
-    bool m_mayDrag = false;   // pressed inside the selection: a drag may start
-    QPoint m_pressPoint;
-    QPoint m_lastMousePoint;   // while selecting: where the pointer is, for autoscroll
-    QBasicTimer m_autoScroll;  // the pointer is above or below the box while selecting
-    QBasicTimer m_tripleClick; // runs for a double-click interval after a double click
-    QPoint m_doubleClickPoint;
-    qsizetype m_wordStart = -1;    // the word a double click selected, while its button is
-    qsizetype m_wordEnd = -1;      // held: dragging then selects whole words
-    qsizetype m_dropPosition = -1; // where a drag over the box would drop, for the caret
-    bool m_droppedOnSelf = false;  // a drag of our own selection ended inside the box
-    // The caret sits at the end of a line that wraps without white space, rather than at the
-    // start of the next line, which is the same position in the text.
-    bool m_atLineEnd = false;
 };

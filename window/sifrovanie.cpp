@@ -128,6 +128,14 @@ void Sifrovanie::addBoxes() {
     txtPocetZnakov->setMaxLength(2);
     txtPocetZnakov->setAccessibleName(QStringLiteral("Počet znakov"));
 
+    // What the user does in a multi-line box may run out of memory too; the box keeps its text
+    // and the window tells the user, once the box's event is over.
+    for (TextBox* multiLine : {txtOtv, txtSifr, txtZnaky}) {
+        connect(
+            multiLine, &TextBox::outOfMemory, this,
+            [this] { m_services.showError(messages::outOfMemory); }, Qt::QueuedConnection);
+    }
+
     m_boxes[fieldIndex(Field::txtOtv)] = txtOtv;
     m_boxes[fieldIndex(Field::txtKey)] = txtKey;
     m_boxes[fieldIndex(Field::txtSifr)] = txtSifr;

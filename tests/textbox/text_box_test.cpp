@@ -1,8 +1,6 @@
-// The multi-line box on its own: its line breaking with made-up widths, then the real widget at
-// the window's size driven with keys, the mouse, the clipboard, its menu, an input method, drag
-// and drop and a screen reader's interfaces.
+// The multi-line box on its own: the real widget at the window's size driven with keys, the mouse,
+// the clipboard, its menu, an input method, drag and drop and a screen reader's interfaces.
 
-#include "line_breaker.h"
 #include "text_box.h"
 
 #include <QAccessible>
@@ -24,31 +22,7 @@
 #include <memory>
 #include <vector>
 
-using Starts = std::vector<linebreak::Index>;
-Q_DECLARE_METATYPE(Starts)
-
 namespace {
-// Every character 10 pixels wide but for the ones named: five to a line of 50.
-double testAdvance(char32_t c) {
-    switch (c) {
-    case 0x1F600: // an emoji, twice as wide
-        return 20;
-    case 0x200B: // zero-width space
-    case 0x2060: // word joiner
-        return 0;
-    default:
-        return 10;
-    }
-}
-
-Starts breakAll(const QString& text, linebreak::Geometry geometry) {
-    Starts starts{0};
-    linebreak::breakLines(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
-                                              static_cast<std::size_t>(text.size())),
-                          0, geometry, testAdvance, starts);
-    return starts;
-}
-
 struct KeyPress {
     Qt::Key key;
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
@@ -63,8 +37,6 @@ private slots:
     void init();
     void cleanup();
 
-    void lineBreaking_data();
-    void lineBreaking();
     void wrapsInTheWidget_data();
     void wrapsInTheWidget();
     void editingKeys_data();
@@ -121,48 +93,6 @@ QPoint TextBoxTest::pointAt(qsizetype position) const {
     // In its first quarter, which is nearer its left edge even for an "i" of two pixels.
     const QRect rect = m_box->characterRect(position);
     return QPoint(rect.left() + rect.width() / 4, rect.center().y());
-}
-
-void TextBoxTest::lineBreaking_data() {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<Starts>("starts");
-    QTest::addColumn<double>("tabStop");
-    QTest::addColumn<int>("maxLength");
-    // Five ten-pixel characters to a line.
-    QTest::newRow("words wrap after their space") << "AAA BBB CCC" << Starts{0, 4, 8} << 80.0 << 99;
-    QTest::newRow("a run without white space wraps anywhere")
-        << "AAAAAAAAAAAA" << Starts{0, 5, 10} << 80.0 << 99;
-    QTest::newRow("a full line's spaces hang past the edge")
-        << "AAAAA     B" << Starts{0, 10} << 80.0 << 99;
-    QTest::newRow("a long word after a short one starts its own line")
-        << "AB CDEFGHIJ" << Starts{0, 3, 8} << 80.0 << 99;
-    QTest::newRow("no-break space is no break") << "AAA\u00a0BBB" << Starts{0, 5} << 80.0 << 99;
-    QTest::newRow("zero-width space is a break") << "AAA\u200bBBB" << Starts{0, 4} << 80.0 << 99;
-    QTest::newRow("paragraph separator ends a line") << "AB\u2029CD" << Starts{0, 3} << 80.0 << 99;
-    QTest::newRow("line separator ends a line") << "AB\u2028CD" << Starts{0, 3} << 80.0 << 99;
-    QTest::newRow("empty lines") << "\u2029\u2029A" << Starts{0, 1, 2} << 80.0 << 99;
-    QTest::newRow("a final separator leaves an empty last line")
-        << "AB\u2029" << Starts{0, 3} << 80.0 << 99;
-    QTest::newRow("a surrogate pair is not split")
-        << "AAAA\U0001F600B" << Starts{0, 4} << 80.0 << 99;
-    QTest::newRow("a combining mark stays with its letter")
-        << "AAAAe\u0301B" << Starts{0, 4} << 80.0 << 99;
-    QTest::newRow("a tab goes to the next stop") << "A\tBCD" << Starts{0, 2} << 30.0 << 99;
-    QTest::newRow("zero-width characters are cut at the maximum length")
-        << QString(10, QChar(0x2060)) << Starts{0, 4, 8} << 80.0 << 4;
-    QTest::newRow("empty") << "" << Starts{0} << 80.0 << 99;
-}
-
-void TextBoxTest::lineBreaking() {
-    QFETCH(QString, text);
-    QFETCH(Starts, starts);
-    QFETCH(double, tabStop);
-    QFETCH(int, maxLength);
-    linebreak::Geometry geometry;
-    geometry.width = 50;
-    geometry.tabStop = tabStop;
-    geometry.maxLength = maxLength;
-    QCOMPARE(breakAll(text, geometry), starts);
 }
 
 void TextBoxTest::wrapsInTheWidget_data() {

@@ -230,6 +230,13 @@ void WindowTest::clear() {
     QCOMPARE(text("txtZnaky"), QString());
     QCOMPARE(text("txtPocetZnakov"), QStringLiteral("8"));
     QCOMPARE(QApplication::focusWidget(), child<QWidget>("txtOtv"));
+    // A Vymazat clicked by mistake is taken back box by box, with Ctrl+Z in each.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(text("txtOtv"), sample);
+    QTest::mouseClick(child<TextBox>("txtSifr")->viewport(), Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), child<QWidget>("txtSifr"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(text("txtSifr"), sampleCipher);
 }
 
 void WindowTest::errorMessages_data() {

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+// Where grapheme clusters, words, sentences and paragraphs begin and end in a box's text, for
+// its keys, its mouse, its line breaking and its accessibility alike. Each looks at a window of
+// text around the position, not at the whole text, so that it costs the same in ten million
+// characters as in ten: a cluster or a sentence longer than the window is cut where the window
+// ends. Positions are UTF-16 units; a paragraph or line separator (U+2029, U+2028) is one unit.
+namespace boundaries {
+
+struct Range {
+    qsizetype start = 0;
+    qsizetype end = 0;
+    friend bool operator==(const Range&, const Range&) = default;
+};
+
+// Grapheme clusters: what a user sees as one character (a letter with its marks, an emoji with
+// its modifiers, a flag, a Hangul syllable of jamo).
+bool isGraphemeBoundary(const QString& text, qsizetype position);
+qsizetype nextGrapheme(const QString& text, qsizetype position);
+qsizetype previousGrapheme(const QString& text, qsizetype position);
+
+// The same for the line breaker, which counts in its own index type.
+struct Graphemes {
+    const QString& text;
+    long long startAtOrBefore(long long i) const;
+    long long endAfter(long long i) const;
+};
+
+// Words as Ctrl+arrows move over them: a run of letters, digits and marks, or a run of other
+// visible characters; white space after a word belongs to it, a separator is a word of its own.
+qsizetype nextWordStart(const QString& text, qsizetype position);
+qsizetype previousWordStart(const QString& text, qsizetype position);
+// The run that a double click selects: the word under the position, or at a word's end the
+// word before it; empty at a separator.
+Range wordAt(const QString& text, qsizetype position);
+
+// Sentences as Unicode finds them, inside the paragraph.
+Range sentenceAt(const QString& text, qsizetype position);
+
+// The paragraph that holds the position, without its separator.
+qsizetype paragraphStart(const QString& text, qsizetype position);
+qsizetype paragraphEnd(const QString& text, qsizetype position);
+
+} // namespace boundaries

@@ -1,0 +1,538 @@
+#include "text_control.h"
+
+#include "text_boundaries.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+constexpr char16_t paragraphSeparator = 0x2029;
+constexpr char16_t lineSeparator = 0x2028;
+
+bool isSeparator(QChar c) {
+    return linebreak::isSeparator(c.unicode());
+}
+
+// Whether a key press types its text, as in Qt's own boxes: format characters (joiners, marks
+// of direction, the soft hyphen) always; otherwise printable characters, private-use ones and
+// whole surrogate pairs, unless Ctrl or Ctrl+Shift alone is held (AltGr, Ctrl+Alt, types).
+// Control characters never, and Tab neither: it moves the focus.
+bool isTyped(const QKeyEvent& event) {
+    const QString text = event.text();
+    if (text.isEmpty()) {
+        return false;
+    }
+    const QChar first = text.at(0);
+    if (first.category() == QChar::Other_Format) {
+        return true;
+    }
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    if (modifiers == Qt::ControlModifier ||
+        modifiers == (Qt::ShiftModifier | Qt::ControlModifier)) {
+        return false;
+    }
+    return first.isPrint() || first.category() == QChar::Other_PrivateUse ||
+           (first.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate());
+}
+
+enum class EditKey {
+    Undo,
+    Redo,
+    Cut,
+    Copy,
+    Paste,
+    SelectAll,
+    DeleteStartOfWord,
+    DeleteEndOfWord,
+    Backspace,
+    Delete,
+    ParagraphSeparator,
+    LineSeparator
+};
+
+struct EditBinding {
+    QKeySequence::StandardKey key;
+    EditKey action;
+    bool beforeShortcuts; // the box takes it while it has the focus, whatever the window's are
+};
+
+// In the order they are tried: Ctrl+Backspace is a word's deletion before it is a Backspace.
+constexpr EditBinding editBindings[] = {
+    {QKeySequence::Undo, EditKey::Undo, true},
+    {QKeySequence::Redo, EditKey::Redo, true},
+    {QKeySequence::Cut, EditKey::Cut, true},
+    {QKeySequence::Copy, EditKey::Copy, true},
+    {QKeySequence::Paste, EditKey::Paste, true},
+    {QKeySequence::SelectAll, EditKey::SelectAll, true},
+    {QKeySequence::DeleteStartOfWord, EditKey::DeleteStartOfWord, true},
+    {QKeySequence::DeleteEndOfWord, EditKey::DeleteEndOfWord, true},
+    {QKeySequence::Backspace, EditKey::Backspace, true},
+    {QKeySequence::Delete, EditKey::Delete, true},
+    {QKeySequence::InsertParagraphSeparator, EditKey::ParagraphSeparator, false},
+    {QKeySequence::InsertLineSeparator, EditKey::LineSeparator, false},
+};
+
+std::optional<EditKey> editKeyOf(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    for (const EditBinding& binding : editBindings) {
+        // Backspace with Shift too, as in Qt's boxes.
+        const bool plainBackspace = binding.action == EditKey::Backspace &&
+                                    event.key() == Qt::Key_Backspace &&
+                                    !(modifiers & ~Qt::ShiftModifier);
+        if (plainBackspace || event.matches(binding.key)) {
+            return binding.action;
+        }
+    }
+    return std::nullopt;
+}
+} // namespace
+
+enum class TextControl::Move {
+    NextChar,
+    PreviousChar,
+    NextWord,
+    PreviousWord,
+    StartOfLine,
+    EndOfLine,
+    StartOfBlock,
+    EndOfBlock,
+    Start,
+    End,
+    NextLine,
+    PreviousLine,
+    NextPage,
+    PreviousPage
+};
+
+// CR LF, a lone CR or LF and U+2029 each become one paragraph separator; U+2028 stays. The text
+// is returned as it is, without a copy, when it has no CR or LF.
+QString TextControl::withSeparators(const QString& text) {
+    if (!text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n'))) {
+        return text;
+    }
+    QString out(text.size(), Qt::Uninitialized);
+    QChar* to = out.data();
+    const QChar* from = text.constData();
+    const QChar* const end = from + text.size();
+    while (from != end) {
+        const QChar c = *from++;
+        if (c == QLatin1Char('\r')) {
+            if (from != end && *from == QLatin1Char('\n')) {
+                ++from;
+            }
+            *to++ = QChar(paragraphSeparator);
+        } else if (c == QLatin1Char('\n')) {
+            *to++ = QChar(paragraphSeparator);
+        } else {
+            *to++ = c;
+        }
+    }
+    out.truncate(to - out.constData());
+    return out;
+}
+
+QString TextControl::withNewlines(QString text) {
+    for (QChar& c : text) {
+        if (isSeparator(c)) {
+            c = QLatin1Char('\n');
+        }
+    }
+    return text;
+}
+
+TextControl::TextControl(TextDocument& document, TextLayout& layout, View& view)
+    : m_document(document), m_layout(layout), m_view(view) {}
+
+QString TextControl::selectedText() const {
+    return m_document.text().mid(selectionStart(), selectionEnd() - selectionStart());
+}
+
+void TextControl::setCursorPosition(qsizetype position, bool keepAnchor) {
+    m_cursor = std::clamp<qsizetype>(position, 0, m_document.size());
+    if (!keepAnchor) {
+        m_anchor = m_cursor;
+    }
+    m_atLineEnd = false;
+    cursorMoved();
+}
+
+void TextControl::selectAll() {
+    m_anchor = 0;
+    m_cursor = m_document.size();
+    m_atLineEnd = false;
+    cursorMoved();
+}
+
+qsizetype TextControl::caretLine() const {
+    const qsizetype line = m_layout.lineAt(m_cursor);
+    if (m_atLineEnd && line > 0 && m_cursor == m_layout.lineStart(line) &&
+        !isSeparator(m_document.text()[m_cursor - 1])) {
+        return line - 1;
+    }
+    return line;
+}
+
+TextLayout::Preedit TextControl::preedit() const {
+    if (m_preedit.isEmpty()) {
+        return {};
+    }
+    return {caretLine(), m_cursor, m_preedit};
+}
+
+qreal TextControl::xOfPosition(qsizetype position) const {
+    const qsizetype line = position == m_cursor ? caretLine() : m_layout.lineAt(position);
+    return m_layout.xInLine(line, position, preedit());
+}
+
+void TextControl::cursorMoved(bool keepDesiredX) {
+    if (!keepDesiredX) {
+        m_desiredX = -1;
+    }
+    m_document.endTyping();
+    m_view.caretMoved();
+}
+
+void TextControl::edit(qsizetype position, qsizetype removeCount, QString inserted, Caret caret,
+                       bool typing) {
+    const std::optional<TextDocument::Change> change =
+        m_document.replace(position, removeCount, std::move(inserted), m_cursor, m_anchor, typing);
+    if (!change) {
+        return;
+    }
+    const qsizetype added = change->inserted.size();
+    if (caret == Caret::AfterInsertion) {
+        m_cursor = m_anchor = position + added;
+    } else {
+        // As any other cursor in a document: after the change if it was in or after it.
+        const auto follow = [&](qsizetype p) {
+            if (p < position) {
+                return p;
+            }
+            return p <= position + removeCount ? position + added : p + added - removeCount;
+        };
+        m_cursor = follow(m_cursor);
+        m_anchor = follow(m_anchor);
+    }
+    m_atLineEnd = false;
+    m_desiredX = -1;
+    m_view.textChanged(*change, caret == Caret::AfterInsertion);
+}
+
+void TextControl::insert(const QString& text) {
+    edit(selectionStart(), selectionEnd() - selectionStart(), withSeparators(text),
+         Caret::AfterInsertion);
+}
+
+void TextControl::undo() {
+    if (const std::optional<TextDocument::Restored> restored = m_document.undo()) {
+        m_cursor = restored->cursor;
+        m_anchor = restored->anchor;
+        m_atLineEnd = false;
+        m_desiredX = -1;
+        m_view.textChanged(restored->change, true);
+    }
+}
+
+void TextControl::redo() {
+    if (const std::optional<TextDocument::Restored> restored = m_document.redo()) {
+        m_cursor = restored->cursor;
+        m_anchor = restored->anchor;
+        m_atLineEnd = false;
+        m_desiredX = -1;
+        m_view.textChanged(restored->change, true);
+    }
+}
+
+void TextControl::deleteSelection() {
+    if (hasSelection()) {
+        edit(selectionStart(), selectionEnd() - selectionStart(), QString(), Caret::AfterInsertion);
+    }
+}
+
+void TextControl::copy() {
+    if (hasSelection()) {
+        QApplication::clipboard()->setText(withNewlines(selectedText()));
+    }
+}
+
+void TextControl::cut() {
+    if (hasSelection()) {
+        copy();
+        deleteSelection();
+    }
+}
+
+bool TextControl::canPaste() const {
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    return data != nullptr && data->hasText() && !data->text().isEmpty();
+}
+
+void TextControl::paste() {
+    insertFromMimeData(QApplication::clipboard()->mimeData());
+}
+
+void TextControl::insertFromMimeData(const QMimeData* source) {
+    if (source == nullptr || !source->hasText()) {
+        return;
+    }
+    const QString text = source->text();
+    if (!text.isEmpty()) { // as in Qt's boxes, pasting nothing keeps the selection
+        insert(text);
+    }
+}
+
+bool TextControl::isEditingKey(const QKeyEvent& event) {
+    return isTyped(event) ||
+           std::any_of(std::begin(editBindings), std::end(editBindings),
+                       [&event](const EditBinding& binding) {
+                           return binding.beforeShortcuts && event.matches(binding.key);
+                       });
+}
+
+void TextControl::keyPress(QKeyEvent* event) {
+    if (m_preedit.isEmpty() && moveByKey(event)) {
+        event->accept();
+        return;
+    }
+    const std::optional<EditKey> key = editKeyOf(*event);
+    if (!key) {
+        if (!isTyped(*event)) {
+            event->ignore();
+            return;
+        }
+        edit(selectionStart(), selectionEnd() - selectionStart(), withSeparators(event->text()),
+             Caret::AfterInsertion, true);
+        event->accept();
+        return;
+    }
+    const QString& text = m_document.text();
+    switch (*key) {
+    case EditKey::Undo:
+        undo();
+        break;
+    case EditKey::Redo:
+        redo();
+        break;
+    case EditKey::Cut:
+        cut();
+        break;
+    case EditKey::Copy:
+        copy();
+        break;
+    case EditKey::Paste:
+        paste();
+        break;
+    case EditKey::SelectAll:
+        selectAll();
+        break;
+    case EditKey::DeleteStartOfWord:
+        if (hasSelection()) {
+            deleteSelection();
+        } else {
+            const qsizetype from = boundaries::previousWordStart(text, m_cursor);
+            edit(from, m_cursor - from, QString(), Caret::AfterInsertion);
+        }
+        break;
+    case EditKey::DeleteEndOfWord:
+        if (hasSelection()) {
+            deleteSelection();
+        } else {
+            edit(m_cursor, boundaries::nextWordStart(text, m_cursor) - m_cursor, QString(),
+                 Caret::AfterInsertion);
+        }
+        break;
+    case EditKey::Backspace:
+        if (hasSelection()) {
+            deleteSelection();
+        } else if (m_cursor > 0) {
+            // One code point back, as Qt's boxes do: an accent typed last goes alone.
+            qsizetype from = m_cursor - 1;
+            if (from > 0 && text[from].isLowSurrogate() && text[from - 1].isHighSurrogate()) {
+                --from;
+            }
+            edit(from, m_cursor - from, QString(), Caret::AfterInsertion, true);
+        }
+        break;
+    case EditKey::Delete:
+        if (hasSelection()) {
+            deleteSelection();
+        } else if (m_cursor < text.size()) {
+            edit(m_cursor, boundaries::nextGrapheme(text, m_cursor) - m_cursor, QString(),
+                 Caret::AfterInsertion, true);
+        }
+        break;
+    case EditKey::ParagraphSeparator:
+        edit(selectionStart(), selectionEnd() - selectionStart(),
+             QString(QChar(paragraphSeparator)), Caret::AfterInsertion);
+        break;
+    case EditKey::LineSeparator:
+        edit(selectionStart(), selectionEnd() - selectionStart(), QString(QChar(lineSeparator)),
+             Caret::AfterInsertion);
+        break;
+    }
+    event->accept();
+}
+
+bool TextControl::moveByKey(QKeyEvent* event) {
+    struct Binding {
+        QKeySequence::StandardKey key;
+        Move move;
+        bool select;
+    };
+    static const Binding bindings[] = {
+        {QKeySequence::MoveToNextChar, Move::NextChar, false},
+        {QKeySequence::SelectNextChar, Move::NextChar, true},
+        {QKeySequence::MoveToPreviousChar, Move::PreviousChar, false},
+        {QKeySequence::SelectPreviousChar, Move::PreviousChar, true},
+        {QKeySequence::MoveToNextWord, Move::NextWord, false},
+        {QKeySequence::SelectNextWord, Move::NextWord, true},
+        {QKeySequence::MoveToPreviousWord, Move::PreviousWord, false},
+        {QKeySequence::SelectPreviousWord, Move::PreviousWord, true},
+        {QKeySequence::MoveToStartOfLine, Move::StartOfLine, false},
+        {QKeySequence::SelectStartOfLine, Move::StartOfLine, true},
+        {QKeySequence::MoveToEndOfLine, Move::EndOfLine, false},
+        {QKeySequence::SelectEndOfLine, Move::EndOfLine, true},
+        {QKeySequence::MoveToStartOfBlock, Move::StartOfBlock, false},
+        {QKeySequence::SelectStartOfBlock, Move::StartOfBlock, true},
+        {QKeySequence::MoveToEndOfBlock, Move::EndOfBlock, false},
+        {QKeySequence::SelectEndOfBlock, Move::EndOfBlock, true},
+        {QKeySequence::MoveToStartOfDocument, Move::Start, false},
+        {QKeySequence::SelectStartOfDocument, Move::Start, true},
+        {QKeySequence::MoveToEndOfDocument, Move::End, false},
+        {QKeySequence::SelectEndOfDocument, Move::End, true},
+        {QKeySequence::MoveToNextLine, Move::NextLine, false},
+        {QKeySequence::SelectNextLine, Move::NextLine, true},
+        {QKeySequence::MoveToPreviousLine, Move::PreviousLine, false},
+        {QKeySequence::SelectPreviousLine, Move::PreviousLine, true},
+        {QKeySequence::MoveToNextPage, Move::NextPage, false},
+        {QKeySequence::SelectNextPage, Move::NextPage, true},
+        {QKeySequence::MoveToPreviousPage, Move::PreviousPage, false},
+        {QKeySequence::SelectPreviousPage, Move::PreviousPage, true},
+    };
+    const auto binding = std::find_if(std::begin(bindings), std::end(bindings),
+                                      [event](const Binding& b) { return event->matches(b.key); });
+    if (binding == std::end(bindings)) {
+        return false;
+    }
+    const Target target = moveTarget(binding->move, binding->select);
+    if (target.scrollBy != 0) {
+        m_view.scrollToLine(m_view.firstVisibleLine() + target.scrollBy);
+    }
+    m_cursor = target.position;
+    if (!binding->select) {
+        m_anchor = target.position;
+    }
+    m_atLineEnd = target.atLineEnd;
+    cursorMoved(target.keepX);
+    return true;
+}
+
+TextControl::Target TextControl::moveTarget(Move move, bool select) {
+    const QString& text = m_document.text();
+    const qsizetype line = caretLine();
+    Target target{m_cursor};
+    const auto toLine = [&](qsizetype to) {
+        if (m_desiredX < 0) {
+            m_desiredX = xOfPosition(m_cursor);
+        }
+        target.keepX = true;
+        target.position = m_layout.positionInLine(to, m_desiredX, preedit());
+        // Past the text of a line that wraps without white space: its end, not the next start.
+        target.atLineEnd = target.position == m_layout.lineEnd(to) && to + 1 < m_layout.lineCount();
+    };
+    switch (move) {
+    case Move::NextChar:
+        target.position =
+            hasSelection() && !select ? selectionEnd() : boundaries::nextGrapheme(text, m_cursor);
+        break;
+    case Move::PreviousChar:
+        target.position = hasSelection() && !select ? selectionStart()
+                                                    : boundaries::previousGrapheme(text, m_cursor);
+        break;
+    case Move::NextWord:
+        target.position = boundaries::nextWordStart(text, m_cursor);
+        break;
+    case Move::PreviousWord:
+        target.position = boundaries::previousWordStart(text, m_cursor);
+        break;
+    case Move::StartOfLine:
+        target.position = m_layout.lineStart(line);
+        break;
+    case Move::EndOfLine:
+        target.position = m_layout.lineTextEnd(line);
+        if (target.position == m_layout.lineEnd(line) && line + 1 < m_layout.lineCount()) {
+            if (target.position > m_layout.lineStart(line) && text[target.position - 1].isSpace()) {
+                --target.position; // before the white space the line wraps at
+            } else {
+                target.atLineEnd = true;
+            }
+        }
+        break;
+    case Move::StartOfBlock:
+        target.position = boundaries::paragraphStart(text, m_cursor);
+        break;
+    case Move::EndOfBlock:
+        target.position = boundaries::paragraphEnd(text, m_cursor);
+        break;
+    case Move::Start:
+        target.position = 0;
+        break;
+    case Move::End:
+        target.position = text.size();
+        break;
+    case Move::NextLine:
+        if (line + 1 < m_layout.lineCount()) {
+            toLine(line + 1);
+        } else {
+            target.keepX = true;
+        }
+        break;
+    case Move::PreviousLine:
+        if (line > 0) {
+            toLine(line - 1);
+        } else {
+            target.keepX = true;
+        }
+        break;
+    case Move::NextPage:
+    case Move::PreviousPage: {
+        const int page = m_view.visibleLines();
+        const qsizetype to = std::clamp<qsizetype>(
+            move == Move::NextPage ? line + page : line - page, 0, m_layout.lineCount() - 1);
+        target.scrollBy = to - line;
+        toLine(to);
+        break;
+    }
+    }
+    return target;
+}
+
+void TextControl::inputMethod(QInputMethodEvent* event) {
+    const QString commit = event->commitString();
+    if (!commit.isEmpty() || event->replacementLength() > 0) {
+        qsizetype start = selectionStart();
+        qsizetype end = selectionEnd();
+        if (!hasSelection() && event->replacementLength() > 0) {
+            start =
+                std::clamp<qsizetype>(m_cursor + event->replacementStart(), 0, m_document.size());
+            end =
+                std::clamp<qsizetype>(start + event->replacementLength(), start, m_document.size());
+        }
+        edit(start, end - start, withSeparators(commit), Caret::AfterInsertion, true);
+    }
+    m_preedit = event->preeditString();
+    m_preeditCursor = static_cast<int>(m_preedit.size());
+    for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
+        if (attribute.type == QInputMethodEvent::Cursor) {
+            m_preeditCursor = attribute.start;
+        }
+    }
+    m_view.repaint();
+    event->accept();
+}

@@ -1,0 +1,143 @@
+#pragma once
+
+#include "text_document.h"
+#include "text_layout.h"
+
+#include <QBasicTimer>
+#include <QObject>
+#include <QPoint>
+#include <QString>
+
+#include <algorithm>
+
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
+class QInputMethodEvent;
+class QKeyEvent;
+class QMimeData;
+class QMouseEvent;
+class QWidget;
+
+// What a user does to a box's text, without painting it: the caret and the selection, the keys
+// (a table of bindings and one function for where a move goes), the mouse, drag and drop, the
+// clipboard and input methods. It edits the document and asks its view for the rest.
+class TextControl : public QObject {
+public:
+    // What the control needs of the widget that shows the text.
+    class View {
+    public:
+        virtual ~View() = default;
+        virtual QWidget* widget() = 0;     // the source of drags
+        virtual QWidget* dropTarget() = 0; // where drops land
+        // The position nearest a point of the view.
+        virtual qsizetype positionAt(const QPoint& point) const = 0;
+        virtual int viewHeight() const = 0;
+        virtual qsizetype firstVisibleLine() const = 0;
+        virtual int visibleLines() const = 0;
+        virtual void scrollToLine(qsizetype first) = 0;
+        // The text changed; when `showCaret`, the caret is to come into view.
+        virtual void textChanged(const TextDocument::Change& change, bool showCaret) = 0;
+        // The caret or the selection moved, the text did not.
+        virtual void caretMoved() = 0;
+        virtual void repaint() = 0;
+    };
+
+    // Where the caret goes after an edit: after what was inserted, or with the text under it as
+    // any cursor in a document does.
+    enum class Caret { AfterInsertion, Follow };
+
+    TextControl(TextDocument& document, TextLayout& layout, View& view);
+
+    // Text as the box keeps it: CR LF, a lone CR or LF become U+2029; U+2028 stays.
+    static QString withSeparators(const QString& text);
+    // Separators as "\n", one unit each as in the box: what the clipboard and screen readers get.
+    static QString withNewlines(QString text);
+
+    qsizetype cursor() const { return m_cursor; }
+    qsizetype anchor() const { return m_anchor; }
+    bool hasSelection() const { return m_cursor != m_anchor; }
+    qsizetype selectionStart() const { return std::min(m_cursor, m_anchor); }
+    qsizetype selectionEnd() const { return std::max(m_cursor, m_anchor); }
+    QString selectedText() const;
+    void setCursorPosition(qsizetype position, bool keepAnchor = false);
+    void selectAll();
+    // The line the caret shows on: the end of a line that wraps without white space is also the
+    // start of the next one.
+    qsizetype caretLine() const;
+    // The input method's text being composed, at the caret.
+    TextLayout::Preedit preedit() const;
+    int preeditCursor() const { return m_preeditCursor; }
+    // Where a drag over the box would drop, or -1.
+    qsizetype dropPosition() const { return m_dropPosition; }
+    // x of a position on its line, the line's text starting at 0.
+    qreal xOfPosition(qsizetype position) const;
+
+    // Every change of the text goes through here.
+    void edit(qsizetype position, qsizetype removeCount, QString inserted, Caret caret,
+              bool typing = false);
+    void insert(const QString& text); // at the caret over the selection, line breaks as the box's
+    void undo();
+    void redo();
+    void cut();
+    void copy();
+    void paste();
+    bool canPaste() const;
+    void deleteSelection();
+
+    // Whether a key press edits the text, so that the box takes it before any shortcut.
+    static bool isEditingKey(const QKeyEvent& event);
+    void keyPress(QKeyEvent* event);
+    void mousePress(QMouseEvent* event);
+    void mouseMove(QMouseEvent* event);
+    void mouseRelease(QMouseEvent* event);
+    void mouseDoubleClick(QMouseEvent* event);
+    void dragEnter(QDragEnterEvent* event);
+    void dragMove(QDragMoveEvent* event);
+    void dragLeave();
+    void drop(QDropEvent* event);
+    void inputMethod(QInputMethodEvent* event);
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    enum class Move;
+    struct Target {
+        qsizetype position = 0;
+        bool atLineEnd = false;
+        bool keepX = false;     // Up and Down keep going to the column they started at
+        qsizetype scrollBy = 0; // lines the view scrolls first (a page)
+    };
+    bool moveByKey(QKeyEvent* event);
+    Target moveTarget(Move move, bool select);
+    void cursorMoved(bool keepDesiredX = false);
+    void insertFromMimeData(const QMimeData* source);
+    void startDrag();
+    void extendSelectionTo(const QPoint& point);
+
+    TextDocument& m_document;
+    TextLayout& m_layout;
+    View& m_view;
+
+    qsizetype m_cursor = 0;
+    qsizetype m_anchor = 0;
+    qreal m_desiredX = -1; // Up and Down keep the caret's x; -1: take it from the caret
+    // The caret sits at the end of a line that wraps without white space, rather than at the
+    // start of the next line, which is the same position in the text.
+    bool m_atLineEnd = false;
+    QString m_preedit;
+    int m_preeditCursor = 0;
+
+    bool m_selecting = false; // the left button is down and extends the selection
+    bool m_mayDrag = false;   // pressed inside the selection: a drag may start
+    QPoint m_pressPoint;
+    QPoint m_lastMousePoint;   // while selecting: where the pointer is, for autoscroll
+    QBasicTimer m_autoScroll;  // the pointer is above or below the box while selecting
+    QBasicTimer m_tripleClick; // runs for a double-click interval after a double click
+    QPoint m_doubleClickPoint;
+    qsizetype m_wordStart = -1;    // the word a double click selected, while its button is
+    qsizetype m_wordEnd = -1;      // held: dragging then selects whole words
+    qsizetype m_dropPosition = -1; // where a drag over the box would drop, for the caret
+    bool m_droppedOnSelf = false;  // a drag of our own selection ended inside the box
+};

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QString>
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <vector>
+
+// A box's text and its edit history, without a widget. Every change goes through replace(),
+// undo() or redo(): each either changes the text whole, with whatever follows the text (the line
+// layout) brought up to date, or, when memory runs out on the way, leaves it as it was.
+//
+// The history keeps the removed and inserted texts of its steps within a budget: past it the
+// oldest steps go, and a step larger than the whole budget empties the history rather than
+// keeping a huge text twice.
+class TextDocument {
+public:
+    // What one change did: `removed` replaced by `inserted` at `position`.
+    struct Change {
+        qsizetype position = 0;
+        QString removed;
+        QString inserted;
+    };
+    // A step undone or redone, and where it puts the caret and the anchor.
+    struct Restored {
+        Change change;
+        qsizetype cursor = 0;
+        qsizetype anchor = 0;
+    };
+
+    // UTF-16 units of removed and inserted text that the history keeps at most.
+    static constexpr qsizetype defaultHistoryBudget = 4'000'000;
+    // What a step costs besides its texts, in the same units: a long run of one-character
+    // steps is bounded too.
+    static constexpr qsizetype stepCost = 64;
+
+    TextDocument() = default;
+    TextDocument(const TextDocument&) = delete;
+    TextDocument& operator=(const TextDocument&) = delete;
+
+    const QString& text() const { return m_text; }
+    qsizetype size() const { return m_text.size(); }
+    // Counts every change of the text, undo and redo included.
+    quint64 revision() const { return m_revision; }
+
+    // Called after each change of the text with (position, removed, added), before the change
+    // counts as made; if it throws, the text is put back and the exception goes on.
+    void setFollower(std::function<void(qsizetype, qsizetype, qsizetype)> follower) {
+        m_follower = std::move(follower);
+    }
+
+    // Replaces `removeCount` units at `position` by `inserted` as one undo step that restores
+    // the given caret and anchor. A typed step joins the typed step before it when it carries
+    // on where that one ended (typing on, Backspace after Backspace, Delete after Delete).
+    // Returns the change, or nothing when there was none.
+    std::optional<Change> replace(qsizetype position, qsizetype removeCount, QString inserted,
+                                  qsizetype cursorBefore, qsizetype anchorBefore,
+                                  bool typing = false);
+    std::optional<Restored> undo();
+    std::optional<Restored> redo();
+    bool isUndoAvailable() const { return m_undo.size() > m_undoFirst; }
+    bool isRedoAvailable() const { return !m_redo.empty(); }
+    // The next typed step starts a step of its own (the caret moved in between).
+    void endTyping() { m_mergeTyping = false; }
+
+    void setHistoryBudget(qsizetype units);
+    qsizetype historyBudget() const { return m_budget; }
+    // What the history holds now, in the budget's units.
+    qsizetype historySize() const { return m_historySize; }
+    std::size_t undoSteps() const { return m_undo.size() - m_undoFirst; }
+    std::size_t redoSteps() const { return m_redo.size(); }
+
+private:
+    struct Step {
+        qsizetype position = 0;
+        QString removed;
+        QString inserted;
+        qsizetype cursorBefore = 0;
+        qsizetype anchorBefore = 0;
+        bool typing = false;
+    };
+    static qsizetype cost(const Step& step) {
+        return step.removed.size() + step.inserted.size() + stepCost;
+    }
+
+    // Puts `in` in place of `out` at `position` and lets the follower catch up, or leaves the
+    // text as it was.
+    void exchange(qsizetype position, const QString& out, const QString& in);
+    void clearHistory();
+    void trimHistory();
+
+    QString m_text;
+    std::function<void(qsizetype, qsizetype, qsizetype)> m_follower;
+    quint64 m_revision = 0;
+    // The undo steps from m_undoFirst on, oldest first: the oldest go without moving the rest
+    // each time.
+    std::vector<Step> m_undo;
+    std::size_t m_undoFirst = 0;
+    std::vector<Step> m_redo;
+    bool m_mergeTyping = false;
+    qsizetype m_budget = defaultHistoryBudget;
+    qsizetype m_historySize = 0;
+};

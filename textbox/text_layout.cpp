@@ -1,0 +1,213 @@
+#include "text_layout.h"
+
+#include "text_boundaries.h"
+
+#include <QFontMetricsF>
+#include <QTextLayout>
+#include <QtMath>
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
+
+namespace {
+std::u16string_view view(const QString& text) {
+    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+}
+} // namespace
+
+TextLayout::TextLayout(const QString& text) : m_text(text) {
+    setFont(m_font);
+}
+
+void TextLayout::setFont(const QFont& font) {
+    m_font = font;
+    m_advances.assign(0x10000, -1.0F);
+    m_wideAdvances.clear();
+    m_lineHeight = std::max(1, qCeil(QFontMetricsF(m_font).height()));
+    relayoutAll();
+}
+
+void TextLayout::setWidth(int width) {
+    width = std::max(1, width);
+    if (width != m_width) {
+        const int old = std::exchange(m_width, width);
+        try {
+            relayoutAll();
+        } catch (...) {
+            m_width = old; // the lines are still those of the old width
+            throw;
+        }
+    }
+}
+
+double TextLayout::advance(char32_t codePoint) const {
+    if (codePoint < 0x10000) {
+        float& width = m_advances[codePoint];
+        if (width < 0) {
+            width = static_cast<float>(
+                QFontMetricsF(m_font).horizontalAdvance(QChar(static_cast<char16_t>(codePoint))));
+        }
+        return width;
+    }
+    auto found = m_wideAdvances.constFind(codePoint);
+    if (found == m_wideAdvances.constEnd()) {
+        const char32_t ucs4[] = {codePoint};
+        found = m_wideAdvances.insert(
+            codePoint, static_cast<float>(
+                           QFontMetricsF(m_font).horizontalAdvance(QString::fromUcs4(ucs4, 1))));
+    }
+    return *found;
+}
+
+linebreak::Geometry TextLayout::geometry() const {
+    linebreak::Geometry geometry;
+    geometry.width = m_width;
+    geometry.tabStop = tabStop;
+    return geometry;
+}
+
+void TextLayout::relayoutAll() {
+    std::vector<linebreak::Index> starts{0};
+    linebreak::breakLines(
+        view(m_text), 0, geometry(), [this](char32_t c) { return advance(c); },
+        boundaries::Graphemes{m_text}, starts);
+    m_lineStarts = std::move(starts);
+}
+
+void TextLayout::relayout(qsizetype position, qsizetype removed, qsizetype added) {
+    using linebreak::Index;
+    const std::u16string_view text = view(m_text);
+    const auto size = static_cast<Index>(text.size());
+    // The line that holds the change, and the one before it in the same paragraph: its last
+    // word may now fit on it, or no longer. When the changed line goes on with a word cut at the
+    // edge, and that word began the line before, the line before that may now take the word.
+    const auto before = [&text](Index lineStart) {
+        return text[static_cast<std::size_t>(lineStart - 1)];
+    };
+    auto firstChanged =
+        std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), Index{position}) - 1;
+    if (firstChanged != m_lineStarts.begin() && !linebreak::isSeparator(before(*firstChanged))) {
+        const bool cutInAWord = !linebreak::breaksAfter(before(*firstChanged));
+        --firstChanged;
+        if (cutInAWord && firstChanged != m_lineStarts.begin() &&
+            linebreak::breaksAfter(before(*firstChanged))) {
+            --firstChanged;
+        }
+    }
+    const Index delta = added - removed;
+    const Index changeEnd = position + added;
+    // Old line starts past the change, compared after the shift with the new ones: from the
+    // first new start they meet on, the lines are the same as before.
+    auto old = std::lower_bound(firstChanged, m_lineStarts.end(), Index{position + removed});
+    std::vector<Index> fresh;
+    Index start = *firstChanged;
+    auto resumeAt = m_lineStarts.end();
+    const linebreak::Geometry lineGeometry = geometry();
+    const auto measure = [this](char32_t c) { return advance(c); };
+    const boundaries::Graphemes clusters{m_text};
+    while (true) {
+        const Index next = linebreak::nextLineStart(text, start, lineGeometry, measure, clusters);
+        if (next >= size) {
+            if (next > start && linebreak::isSeparator(text[static_cast<std::size_t>(next - 1)])) {
+                fresh.push_back(next);
+            }
+            break;
+        }
+        if (next >= changeEnd) {
+            while (old != m_lineStarts.end() && *old + delta < next) {
+                ++old;
+            }
+            if (old != m_lineStarts.end() && *old + delta == next) {
+                resumeAt = old;
+                break;
+            }
+        }
+        fresh.push_back(next);
+        start = next;
+    }
+    std::vector<Index> tail(resumeAt, m_lineStarts.end());
+    for (Index& lineStart : tail) {
+        lineStart += delta;
+    }
+    // Room for all lines first, so that nothing below can fail with the lines half replaced;
+    // a table that shrank to a small part of its room (a long text cleared) gets a small one.
+    const auto kept = static_cast<std::size_t>(firstChanged - m_lineStarts.begin()) + 1;
+    const std::size_t needed = kept + fresh.size() + tail.size();
+    const std::size_t room = m_lineStarts.capacity();
+    if (needed > room || (room > 4096 && needed < room / 4)) {
+        std::vector<Index> lines;
+        lines.reserve(needed > room ? std::max(needed, 2 * room) : 2 * needed);
+        lines.assign(m_lineStarts.begin(),
+                     m_lineStarts.begin() + static_cast<std::ptrdiff_t>(kept));
+        m_lineStarts.swap(lines);
+    } else {
+        m_lineStarts.resize(kept);
+    }
+    m_lineStarts.insert(m_lineStarts.end(), fresh.begin(), fresh.end());
+    m_lineStarts.insert(m_lineStarts.end(), tail.begin(), tail.end());
+}
+
+qsizetype TextLayout::lineAt(qsizetype position) const {
+    const auto found =
+        std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), linebreak::Index{position});
+    return std::max<qsizetype>(0, (found - m_lineStarts.begin()) - 1);
+}
+
+qsizetype TextLayout::lineEnd(qsizetype line) const {
+    return line + 1 < lineCount() ? lineStart(line + 1) : m_text.size();
+}
+
+qsizetype TextLayout::lineTextEnd(qsizetype line) const {
+    const qsizetype end = lineEnd(line);
+    return end > lineStart(line) && linebreak::isSeparator(m_text[end - 1].unicode()) ? end - 1
+                                                                                      : end;
+}
+
+void TextLayout::layoutLine(QTextLayout& layout, qsizetype line, const Preedit& preedit) const {
+    const qsizetype start = lineStart(line);
+    layout.setText(m_text.mid(start, lineTextEnd(line) - start));
+    layout.setFont(m_font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTabStopDistance(tabStop);
+    option.setTextDirection(Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+    if (!preedit.text.isEmpty() && preedit.line == line) {
+        layout.setPreeditArea(static_cast<int>(preedit.position - start), preedit.text);
+    }
+    layout.beginLayout();
+    QTextLine textLine = layout.createLine();
+    if (textLine.isValid()) {
+        textLine.setLineWidth(1e6);
+        textLine.setPosition(QPointF(0, 0));
+    }
+    layout.endLayout();
+}
+
+qsizetype TextLayout::positionInLine(qsizetype line, qreal x, const Preedit& preedit) const {
+    QTextLayout layout;
+    layoutLine(layout, line, preedit);
+    const qsizetype start = lineStart(line);
+    qsizetype position = start;
+    if (layout.lineCount() > 0) {
+        position += layout.lineAt(0).xToCursor(x, QTextLine::CursorBetweenCharacters);
+    }
+    position = std::clamp(position, start, lineTextEnd(line));
+    // The end of a line that wraps at white space is before that space.
+    if (position == lineEnd(line) && line + 1 < lineCount() && position > start &&
+        m_text[position - 1].isSpace()) {
+        --position;
+    }
+    return position;
+}
+
+qreal TextLayout::xInLine(qsizetype line, qsizetype position, const Preedit& preedit) const {
+    QTextLayout layout;
+    layoutLine(layout, line, preedit);
+    if (layout.lineCount() == 0) {
+        return 0;
+    }
+    return layout.lineAt(0).cursorToX(static_cast<int>(position - lineStart(line)));
+}

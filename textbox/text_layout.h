@@ -1,0 +1,76 @@
+#pragma once
+
+#include "line_breaker.h"
+
+#include <QFont>
+#include <QHash>
+#include <QString>
+
+#include <vector>
+
+class QTextLayout;
+
+// Text that an input method is composing, shown at a position of a line but not yet in the
+// text; no line when there is none.
+struct TextPreedit {
+    qsizetype line = -1;
+    qsizetype position = 0;
+    QString text;
+};
+
+// A box's text broken into lines at a width, without a widget. The lines come from cached
+// character widths in time linear in the text, and after an edit only the lines it touched are
+// broken again; Qt lays out one line at a time, when it is painted or a position in it is needed.
+// A plain-text edit lays out a whole paragraph at once, which takes seconds for the millions of
+// characters a search report can hold.
+class TextLayout {
+public:
+    // A tab advances to the next multiple of this, in pixels.
+    static constexpr qreal tabStop = 80;
+
+    using Preedit = TextPreedit;
+
+    // The text is the document's, followed as it changes: relayout() after each change.
+    explicit TextLayout(const QString& text);
+    TextLayout(const TextLayout&) = delete;
+    TextLayout& operator=(const TextLayout&) = delete;
+
+    // Both break the whole text anew.
+    void setFont(const QFont& font);
+    void setWidth(int width);
+    const QFont& font() const { return m_font; }
+    int width() const { return m_width; }
+    int lineHeight() const { return m_lineHeight; }
+
+    void relayoutAll();
+    // After `removed` units at `position` were replaced by `added` ones.
+    void relayout(qsizetype position, qsizetype removed, qsizetype added);
+
+    qsizetype lineCount() const { return static_cast<qsizetype>(m_lineStarts.size()); }
+    qsizetype lineStart(qsizetype line) const {
+        return static_cast<qsizetype>(m_lineStarts[static_cast<std::size_t>(line)]);
+    }
+    const std::vector<linebreak::Index>& lineStarts() const { return m_lineStarts; }
+    qsizetype lineAt(qsizetype position) const;
+    qsizetype lineEnd(qsizetype line) const;     // past its last character, separator included
+    qsizetype lineTextEnd(qsizetype line) const; // before a trailing separator
+
+    // Qt's layout of one line, its text starting at x 0.
+    void layoutLine(QTextLayout& layout, qsizetype line, const Preedit& preedit = {}) const;
+    // The position nearest x on a line, and the x of a position on it.
+    qsizetype positionInLine(qsizetype line, qreal x, const Preedit& preedit = {}) const;
+    qreal xInLine(qsizetype line, qsizetype position, const Preedit& preedit = {}) const;
+
+    // A character's width in pixels, as the line breaking counts it.
+    double advance(char32_t codePoint) const;
+    linebreak::Geometry geometry() const;
+
+private:
+    const QString& m_text;
+    QFont m_font;
+    int m_width = 1;
+    int m_lineHeight = 1;
+    std::vector<linebreak::Index> m_lineStarts{0};
+    mutable std::vector<float> m_advances; // per UTF-16 unit, < 0 until measured
+    mutable QHash<char32_t, float> m_wideAdvances;
+};
