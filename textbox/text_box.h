@@ -125,11 +125,12 @@ private:
 
     QVariant inputMethodAnswer(Qt::InputMethodQuery query) const;
     void showChange(const TextDocument::Change& change, bool showCaret);
-    void showCaretMove();
+    void showCaretMove(bool showCaret);
     void updateScrollBar();
     void ensureCursorVisible();
     void restartBlink();
     QPoint lineOrigin(qsizetype line) const; // top left of its text in the viewport
+    int topMargin() const;
     void notifyAccessibility(qsizetype position, const QString& removed, const QString& inserted);
 
     TextDocument m_document;

@@ -376,7 +376,7 @@ void TextBoxTest::mouse() {
     QVERIFY(!m_box->hasSelection());
     QTest::qWait(QApplication::doubleClickInterval() + 50);
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, pointAt(8));
-    QTest::mouseMove(viewport, pointAt(14));
+    QTest::mouseMove(viewport, pointAt(17)); // nearer the end of "second" than its start
     QCOMPARE(m_box->selectedText(), QStringLiteral("words\u2029second"));
     QTest::mouseMove(viewport, pointAt(2));
     QCOMPARE(m_box->selectedText(), QStringLiteral("first words"));
@@ -464,7 +464,9 @@ void TextBoxTest::dragAndDrop() {
     QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(m_box->viewport(), &drop);
     QCOMPARE(m_box->text(), QStringLiteral("start x\u2029y end"));
-    QCOMPARE(m_box->selectedText(), QStringLiteral("x\u2029y ")); // the dropped text
+    // The caret after the dropped text, as in Qt's box.
+    QCOMPARE(m_box->cursorPosition(), 10);
+    QVERIFY(!m_box->hasSelection());
 }
 
 void TextBoxTest::accessibility() {
@@ -508,9 +510,10 @@ void TextBoxTest::scrollBar() {
     m_box->replaceText(QString("line\n").repeated(100));
     QVERIFY(bar->maximum() > 90);
     QTest::keyClick(m_box.get(), Qt::Key_End, Qt::ControlModifier);
-    QCOMPARE(bar->value(), bar->maximum()); // the caret is in view
-    QTest::keyClick(m_box.get(), Qt::Key_PageUp);
-    QCOMPARE(bar->value(), bar->maximum() - bar->pageStep());
+    QVERIFY(m_box->cursorRect().bottom() < m_box->viewport()->height()); // the caret is in view
+    const int bottom = bar->value();
+    QTest::keyClick(m_box.get(), Qt::Key_PageUp); // by the lines the view shows
+    QCOMPARE(bar->value(), bottom - m_box->viewport()->height() / m_box->cursorRect().height());
     QTest::keyClick(m_box.get(), Qt::Key_Home, Qt::ControlModifier);
     QCOMPARE(bar->value(), 0);
     // A command appending text leaves the view where it was.

@@ -48,6 +48,7 @@ struct Action {
     QString text;
     qsizetype at = 0;
     qsizetype to = -1;
+    qsizetype via = -1; // a drag goes through here first, if not -1
 };
 
 QString visible(QString text) {
@@ -60,8 +61,11 @@ QString visible(QString text) {
 }
 
 QString describe(const Action& action) {
-    const QString drag =
-        action.to >= 0 ? QStringLiteral(" and drag to %1").arg(action.to) : QString();
+    const QString through =
+        action.via >= 0 ? QStringLiteral(" through %1").arg(action.via) : QString();
+    const QString drag = action.to >= 0
+                             ? QStringLiteral(" and drag%1 to %2").arg(through).arg(action.to)
+                             : QString();
     switch (action.kind) {
     case Action::Kind::Key:
         if (action.key == Qt::Key_unknown || (action.modifiers & ~Qt::ShiftModifier) == 0) {
@@ -84,7 +88,7 @@ QString describe(const Action& action) {
     case Action::Kind::TripleClick:
         return QStringLiteral("triple click at %1").arg(action.at) + drag;
     case Action::Kind::Drag:
-        return QStringLiteral("drag from %1 to %2").arg(action.at).arg(action.to);
+        return QStringLiteral("drag from %1%2 to %3").arg(action.at).arg(through).arg(action.to);
     case Action::Kind::Drop:
         return QStringLiteral("drop %1 at %2").arg(visible(action.text)).arg(action.at);
     }
@@ -247,9 +251,41 @@ class Generator {
 public:
     explicit Generator(quint32 seed) : m_random(seed) {}
 
-    Action next(const TextBox& box);
+    // What the last action was, for the rules below.
+    Action next(const TextBox& box) {
+        Action action = choose(box);
+        const bool deletes = action.kind == Action::Kind::Key &&
+                             (action.key == Qt::Key_Backspace || action.key == Qt::Key_Delete) &&
+                             action.modifiers == Qt::NoModifier;
+        const bool edits =
+            action.kind == Action::Kind::Drop ||
+            (action.kind == Action::Kind::Key && !action.text.isEmpty() &&
+             action.modifiers != Qt::ControlModifier) ||
+            (action.kind == Action::Kind::Key && action.key == Qt::Key_Return) ||
+            (action.kind == Action::Kind::Key && action.modifiers == Qt::ControlModifier &&
+             (action.key == Qt::Key_X || action.key == Qt::Key_V ||
+              action.key == Qt::Key_Backspace || action.key == Qt::Key_Delete));
+        if (!deletes && edits) {
+            m_deletedLast = false;
+        }
+        const bool undoes = action.kind == Action::Kind::Key &&
+                            (action.key == Qt::Key_Z || action.key == Qt::Key_Y) &&
+                            (action.modifiers & Qt::ControlModifier);
+        if (action.kind == Action::Kind::DoubleClick || action.kind == Action::Kind::TripleClick) {
+            m_clicked = Clicked::Words;
+        } else if (undoes && m_clicked == Clicked::Words) {
+            m_clicked = Clicked::Undone;
+        } else if ((action.kind == Action::Kind::Click && action.modifiers == Qt::NoModifier &&
+                    !(box.hasSelection() && action.at >= box.selectionStart() &&
+                      action.at <= box.selectionEnd())) ||
+                   action.kind == Action::Kind::Drag) {
+            m_clicked = Clicked::Nothing;
+        }
+        return action;
+    }
 
 private:
+    Action choose(const TextBox& box);
     int below(int n) { return static_cast<int>(m_random.bounded(n)); }
     bool chance(int percent) { return below(100) < percent; }
     QString character();
@@ -257,9 +293,14 @@ private:
     QString word(int length);
     QString snippet();
     qsizetype visiblePosition(const TextBox& box);
+    Action dragged(const TextBox& box, Action::Kind kind, qsizetype at);
     static bool accentsNear(const TextBox& box, Qt::Key key);
 
     QRandomGenerator m_random;
+    bool m_deletedLast = false; // the last edit was a Backspace or Delete of one character
+    // Whether a double or triple click's words or paragraphs are remembered, and whether an
+    // undo or redo came since.
+    enum class Clicked { Nothing, Words, Undone } m_clicked = Clicked::Nothing;
 };
 
 QString Generator::character() {
@@ -371,7 +412,7 @@ qsizetype Generator::visiblePosition(const TextBox& box) {
     return position;
 }
 
-Action Generator::next(const TextBox& box) {
+Action Generator::choose(const TextBox& box) {
     const qsizetype size = box.text().size();
     if (size > 600 && chance(20)) {
         return key(Qt::Key_A, Qt::ControlModifier); // and the next typing replaces it all
@@ -385,7 +426,15 @@ Action Generator::next(const TextBox& box) {
     }
     if (kind < 48) {
         const Qt::Key keys[] = {Qt::Key_Backspace, Qt::Key_Delete};
-        return key(keys[below(2)], chance(60) ? Qt::NoModifier : Qt::ControlModifier);
+        Qt::KeyboardModifiers modifiers = chance(60) ? Qt::NoModifier : Qt::ControlModifier;
+        // Qt's box joins a Backspace or Delete to the deletion before it only where the two
+        // characters were written one after the other into its store, which only it knows: no
+        // second one in a row here (rows with pasted text try runs of them).
+        if (modifiers == Qt::NoModifier && m_deletedLast) {
+            modifiers = Qt::ControlModifier;
+        }
+        m_deletedLast = modifiers == Qt::NoModifier && !box.hasSelection();
+        return key(keys[below(2)], modifiers);
     }
     if (kind < 68) {
         const Qt::Key keys[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up,     Qt::Key_Down,
@@ -453,22 +502,36 @@ Action Generator::next(const TextBox& box) {
     if (gesture < 35) {
         return mouse(Action::Kind::Click, at);
     }
-    if (gesture < 45) {
+    // After Ctrl+Z or Ctrl+Y, Qt's box may or may not go on by the words or paragraphs of the
+    // last double or triple click, as its cursors happen to share their state: no Shift+click
+    // then, until a plain click forgets them.
+    if (gesture < 45 && m_clicked != Clicked::Undone) {
         return mouse(Action::Kind::Click, at, -1, Qt::ShiftModifier);
     }
     // A drag from inside the selection moves the text, in a drag loop that Qt's offscreen
     // platform does not have: such drags are tested on X11.
     if (gesture < 70 &&
         (!box.hasSelection() || at < box.selectionStart() || at > box.selectionEnd())) {
-        return mouse(Action::Kind::Drag, at, visiblePosition(box));
+        return dragged(box, Action::Kind::Drag, at);
     }
     if (gesture < 70) {
         return mouse(Action::Kind::Click, at);
     }
-    if (gesture < 85) {
-        return mouse(Action::Kind::DoubleClick, at, chance(50) ? visiblePosition(box) : -1);
+    const Action::Kind clicks =
+        gesture < 85 ? Action::Kind::DoubleClick : Action::Kind::TripleClick;
+    return chance(50) ? dragged(box, clicks, at) : mouse(clicks, at);
+}
+
+// A drag from `at` to a point of the text in view, through one halfway.
+Action Generator::dragged(const TextBox& box, Action::Kind kind, qsizetype at) {
+    Action action = mouse(kind, at, visiblePosition(box));
+    const std::vector<qsizetype> starts = boundaries(box.text());
+    qsizetype via = *(std::upper_bound(starts.begin(), starts.end(), (at + action.to) / 2) - 1);
+    while (via > 0 && afterAccent(box.text(), via)) {
+        via = *(std::lower_bound(starts.begin(), starts.end(), via) - 1);
     }
-    return mouse(Action::Kind::TripleClick, at, chance(50) ? visiblePosition(box) : -1);
+    action.via = via;
+    return action;
 }
 
 } // namespace
@@ -505,6 +568,7 @@ private:
     QString m_boxCopied; // what each put on the clipboard in the last step
     QString m_qtCopied;
     QDeadlineTimer m_tripleClickEnds; // until then a click may still be taken as a third one
+    bool m_clickWaiting = false;      // no press since the last double or triple click
     bool m_trace = qEnvironmentVariableIsSet("SIFROVANIE_WALK_TRACE"); // each step as it goes
 };
 
@@ -539,6 +603,7 @@ void TextBoxWalkTest::init() {
     m_qtSide = std::make_unique<QtSide>(m_qt);
     QApplication::clipboard()->clear();
     m_tripleClickEnds = QDeadlineTimer(0);
+    m_clickWaiting = false;
 }
 
 void TextBoxWalkTest::cleanup() {
@@ -571,11 +636,9 @@ void TextBoxWalkTest::perform(const Side& side, const Action& action) {
     side.widget()->setFocus(Qt::OtherFocusReason);
     const auto dragTo = [&](Qt::KeyboardModifiers modifiers) {
         if (action.to >= 0) {
-            // Through the character halfway, at a point of the text as everywhere.
-            const std::vector<qsizetype> starts = boundaries(side.text());
-            const qsizetype halfway =
-                *(std::upper_bound(starts.begin(), starts.end(), (action.at + action.to) / 2) - 1);
-            QTest::mouseMove(viewport, pointAt(side, halfway));
+            if (action.via >= 0) {
+                QTest::mouseMove(viewport, pointAt(side, action.via));
+            }
             const QPoint to = pointAt(side, action.to);
             QTest::mouseMove(viewport, to);
             QTest::mouseRelease(viewport, Qt::LeftButton, modifiers, to);
@@ -689,9 +752,14 @@ QString TextBoxWalkTest::step(const Action& action) {
     const bool presses =
         action.kind == Action::Kind::Click || action.kind == Action::Kind::DoubleClick ||
         action.kind == Action::Kind::TripleClick || action.kind == Action::Kind::Drag;
-    if (presses && !m_tripleClickEnds.hasExpired()) {
-        // Both boxes' timers for a third click must have run out, as for a user who waits.
-        QTest::qWait(static_cast<int>(m_tripleClickEnds.remainingTime()) + 5);
+    if (presses && m_clickWaiting) {
+        // Both boxes' timers for a third click must have run out, as for a user who waits, and
+        // their events been handled.
+        if (!m_tripleClickEnds.hasExpired()) {
+            QTest::qWait(static_cast<int>(m_tripleClickEnds.remainingTime()));
+        }
+        QCoreApplication::processEvents();
+        m_clickWaiting = false;
     }
     QClipboard* clipboard = QApplication::clipboard();
     if (action.kind == Action::Kind::Copy) {
@@ -705,7 +773,9 @@ QString TextBoxWalkTest::step(const Action& action) {
     m_qtCopied = clipboard->text() != before ? clipboard->text() : QString();
     QCoreApplication::processEvents();
     if (action.kind == Action::Kind::DoubleClick || action.kind == Action::Kind::TripleClick) {
-        m_tripleClickEnds = QDeadlineTimer(QApplication::doubleClickInterval());
+        // With room for a coarse timer's lateness.
+        m_tripleClickEnds = QDeadlineTimer(2 * QApplication::doubleClickInterval() + 20);
+        m_clickWaiting = true;
     }
     if (m_trace) {
         qInfo().noquote() << describe(action) << "->" << visible(m_box->text()) << "caret"
