@@ -246,7 +246,16 @@ std::vector<qsizetype> boundaries(const QString& text) {
 //   before which it may: the box breaks a line at a word only after white space;
 // - punctuation next to letters: Ctrl+Left and Ctrl+Right stop where letters, punctuation and
 //   white space meet, not at Unicode word boundaries;
-// - input methods, which see 1,000 characters around the caret and not the whole paragraph.
+// - input methods, which see 1,000 characters around the caret and not the whole paragraph;
+// - after End on a line that wraps without white space the box shows the caret at that line's
+//   end and Home, End, Up and Down go on from there; Qt's box shows it at the next line's start;
+// - a click or an Up or Down move just right of a letter with a combining accent finds the
+//   nearest place between characters; Qt's box may find the end of the run (and an accent alone
+//   after white space, which Qt's box does not place as the box does, is not typed).
+// And left out where Qt's box does what its internals happen to make of it, below where each is
+// generated: a second Backspace or Delete in a row, Shift+click after undo following a double
+// click, Enter in an empty box, a drop into a long text or at its very start, a drag from inside
+// the selection (no drag loop on the offscreen platform; tested on X11).
 class Generator {
 public:
     explicit Generator(quint32 seed) : m_random(seed) {}
@@ -422,7 +431,13 @@ Action Generator::choose(const TextBox& box) {
         return typed(typedCharacter(box));
     }
     if (kind < 36) {
-        return key(Qt::Key_Return, chance(70) ? Qt::NoModifier : Qt::ShiftModifier);
+        const Qt::KeyboardModifiers modifiers = chance(70) ? Qt::NoModifier : Qt::ShiftModifier;
+        // Enter in an empty box, or over all its text: Qt's box records an undo step more,
+        // which changes nothing when undone.
+        if (modifiers == Qt::NoModifier && box.selectionEnd() - box.selectionStart() == size) {
+            return typed(QStringLiteral("e"));
+        }
+        return key(Qt::Key_Return, modifiers);
     }
     if (kind < 48) {
         const Qt::Key keys[] = {Qt::Key_Backspace, Qt::Key_Delete};
@@ -807,11 +822,100 @@ QString TextBoxWalkTest::report(const QString& replay, const std::vector<Action>
     return message.join(QLatin1Char('\n'));
 }
 
+// Paths where the box once went its own way, each as a user takes it from an empty box: text
+// copied elsewhere and pasted, then keys and clicks. Compared with Qt's box after every step.
 void TextBoxWalkTest::scripted_data() {
     QTest::addColumn<std::vector<Action>>("actions");
-    QTest::newRow("typing, Enter and undo")
-        << std::vector<Action>{typed("a"), typed("b"), key(Qt::Key_Return), typed("c"),
-                               key(Qt::Key_Z, Qt::ControlModifier)};
+    const auto pasted = [](const QString& text, std::initializer_list<Action> then) {
+        std::vector<Action> actions{copied(text), key(Qt::Key_V, Qt::ControlModifier)};
+        actions.insert(actions.end(), then);
+        return actions;
+    };
+    const Action ctrlZ = key(Qt::Key_Z, Qt::ControlModifier);
+    const auto click = [](qsizetype at) { return mouse(Action::Kind::Click, at); };
+    const QString indented = QStringLiteral("ab\n   cd");
+    QTest::newRow("Ctrl+Backspace stops at a paragraph's start")
+        << pasted(indented, {click(6), key(Qt::Key_Backspace, Qt::ControlModifier), ctrlZ});
+    QTest::newRow("Ctrl+Delete takes a paragraph break alone")
+        << pasted(indented, {click(2), key(Qt::Key_Delete, Qt::ControlModifier)});
+    QTest::newRow("Ctrl+Left stops at a paragraph's start, then before its break")
+        << pasted(indented, {click(6), key(Qt::Key_Left, Qt::ControlModifier),
+                             key(Qt::Key_Left, Qt::ControlModifier)});
+    QTest::newRow("Ctrl+Right over a paragraph break")
+        << pasted(indented, {click(1), key(Qt::Key_Right, Qt::ControlModifier),
+                             key(Qt::Key_Right, Qt::ControlModifier),
+                             key(Qt::Key_Right, Qt::ControlModifier)});
+    QTest::newRow("Ctrl+Left over a Shift+Enter line break")
+        << pasted(QStringLiteral("ab\u2028   cd"),
+                  {key(Qt::Key_Left, Qt::ControlModifier), key(Qt::Key_Left, Qt::ControlModifier)});
+    QTest::newRow("Shift+Up on the first line selects to the start")
+        << pasted(QStringLiteral("one two\nthree"),
+                  {click(5), key(Qt::Key_Up, Qt::ShiftModifier), key(Qt::Key_Up)});
+    QTest::newRow("Shift+Down on the last line selects to the end")
+        << pasted(QStringLiteral("one two\nthree"),
+                  {click(10), key(Qt::Key_Down, Qt::ShiftModifier), key(Qt::Key_Down)});
+    QTest::newRow("a triple click and a drag go on by paragraphs")
+        << pasted(QStringLiteral("one two\nthree four\nfive"),
+                  {mouse(Action::Kind::TripleClick, 2, 15), mouse(Action::Kind::Click, 20),
+                   mouse(Action::Kind::TripleClick, 22, 3)});
+    QTest::newRow("a triple click and Shift+click go on by paragraphs")
+        << pasted(QStringLiteral("one two\nthree four\nfive"),
+                  {mouse(Action::Kind::TripleClick, 10),
+                   mouse(Action::Kind::Click, 21, -1, Qt::ShiftModifier)});
+    QTest::newRow("a double click and a drag go on by words")
+        << pasted(QStringLiteral("one two three four"),
+                  {mouse(Action::Kind::DoubleClick, 5, 16), mouse(Action::Kind::Click, 0),
+                   mouse(Action::Kind::DoubleClick, 15, 2)});
+    QTest::newRow("a double click in white space")
+        << pasted(QStringLiteral("one   two"), {mouse(Action::Kind::DoubleClick, 4)});
+    QTest::newRow("undo puts the caret after what it restores, with no selection") << pasted(
+        QStringLiteral("one two three"), {mouse(Action::Kind::DoubleClick, 5), typed("x"), click(0),
+                                          ctrlZ, key(Qt::Key_Y, Qt::ControlModifier), ctrlZ});
+    QTest::newRow("Delete after Delete is one undo step")
+        << pasted(QStringLiteral("abcdef"),
+                  {click(1), key(Qt::Key_Delete), key(Qt::Key_Delete), key(Qt::Key_Delete), ctrlZ});
+    QTest::newRow("Backspace after Backspace is one undo step")
+        << pasted(QStringLiteral("abcdef"),
+                  {click(5), key(Qt::Key_Backspace), key(Qt::Key_Backspace), ctrlZ});
+    QTest::newRow("typing goes on a paste's undo step, not after Enter")
+        << pasted(QStringLiteral("ab"), {typed("c"), ctrlZ, key(Qt::Key_Y, Qt::ControlModifier),
+                                         key(Qt::Key_Return), typed("d"), ctrlZ, ctrlZ, ctrlZ});
+    QTest::newRow("Right with a selection goes to its end") << pasted(
+        QStringLiteral("abcdef"), {click(4), key(Qt::Key_Left, Qt::ShiftModifier),
+                                   key(Qt::Key_Left, Qt::ShiftModifier), key(Qt::Key_Right)});
+    QTest::newRow("Left with a selection goes to its start") << pasted(
+        QStringLiteral("abcdef"), {click(2), key(Qt::Key_Right, Qt::ShiftModifier),
+                                   key(Qt::Key_Right, Qt::ShiftModifier), key(Qt::Key_Left)});
+    QTest::newRow("End on a line wrapped at a space")
+        << pasted(QStringLiteral("first words on a line that wraps at the spaces"),
+                  {click(2), key(Qt::Key_End), key(Qt::Key_End, Qt::ShiftModifier)});
+    QTest::newRow("Down from the last line in view scrolls")
+        << pasted(QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9"),
+                  {key(Qt::Key_Home, Qt::ControlModifier), key(Qt::Key_Down), key(Qt::Key_Down),
+                   key(Qt::Key_Down), key(Qt::Key_Down), key(Qt::Key_Down), key(Qt::Key_Down),
+                   key(Qt::Key_Down), key(Qt::Key_Up), key(Qt::Key_Up), key(Qt::Key_Up),
+                   key(Qt::Key_Up), key(Qt::Key_Up), key(Qt::Key_Up), key(Qt::Key_Up)});
+    QTest::newRow("PageDown and PageUp")
+        << pasted(QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14"),
+                  {key(Qt::Key_Home, Qt::ControlModifier), key(Qt::Key_Down), key(Qt::Key_PageDown),
+                   key(Qt::Key_PageDown), key(Qt::Key_PageDown), key(Qt::Key_PageUp),
+                   key(Qt::Key_PageUp, Qt::ShiftModifier), key(Qt::Key_PageUp)});
+    QTest::newRow("Shift+click inside a selection") << pasted(
+        QStringLiteral("abcdefgh"), {click(1), mouse(Action::Kind::Click, 6, -1, Qt::ShiftModifier),
+                                     mouse(Action::Kind::Click, 3, -1, Qt::ShiftModifier)});
+    QTest::newRow("a click inside a selection")
+        << pasted(QStringLiteral("abcdefgh"),
+                  {click(1), mouse(Action::Kind::Click, 6, -1, Qt::ShiftModifier), click(3)});
+    QTest::newRow("Select All puts the caret at the end")
+        << pasted(QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9"),
+                  {key(Qt::Key_Home, Qt::ControlModifier), key(Qt::Key_A, Qt::ControlModifier),
+                   key(Qt::Key_Right)});
+    QTest::newRow("a drop puts the caret after the dropped text")
+        << pasted(QStringLiteral("one two"), {dropped(QStringLiteral("x\ny "), 4), ctrlZ});
+    QTest::newRow("white space before a word too long for a line is no place to break")
+        << pasted(QStringLiteral("   WWWWWWWWWWWWWWWWWWWWWWW"), {});
+    QTest::newRow("a tab past the edge ends its line")
+        << pasted(QStringLiteral("WWWWWWWWW\t\t  word"), {});
 }
 
 void TextBoxWalkTest::scripted() {
