@@ -225,14 +225,9 @@ void TextControl::dragMove(QDragMoveEvent* event) {
         event->ignore();
         return;
     }
+    // Onto the dragged selection itself too, as in Qt's box: it moves there, to where it was.
     m_dropPosition = m_view.positionAt(event->position().toPoint());
-    const bool self = event->source() == m_view.widget();
-    if (self && m_dropPosition >= selectionStart() && m_dropPosition <= selectionEnd() &&
-        hasSelection()) {
-        event->ignore(); // onto itself
-    } else {
-        event->acceptProposedAction();
-    }
+    event->acceptProposedAction();
     m_view.repaint();
 }
 
@@ -246,8 +241,7 @@ void TextControl::drop(QDropEvent* event) {
     const QString text = event->mimeData()->hasText() ? event->mimeData()->text() : QString();
     qsizetype at = m_view.positionAt(event->position().toPoint());
     const bool self = event->source() == m_view.widget();
-    if (text.isEmpty() ||
-        (self && hasSelection() && at >= selectionStart() && at <= selectionEnd())) {
+    if (text.isEmpty()) {
         event->ignore();
         m_view.repaint();
         return;
@@ -258,8 +252,10 @@ void TextControl::drop(QDropEvent* event) {
         const qsizetype start = selectionStart();
         const qsizetype length = selectionEnd() - start;
         edit(start, length, QString(), Caret::AfterInsertion);
-        if (at > start) {
+        if (at >= start + length) {
             at -= length;
+        } else if (at > start) {
+            at = start; // onto itself
         }
         m_droppedOnSelf = true;
         moved = true;
