@@ -4,8 +4,9 @@
 // without Qt, so that it can be checked with any widths. A line ends after a line or paragraph
 // separator, after the last white space that still fits, or, in a run without white space that
 // does not fit, before the first grapheme cluster that does not fit (after it, if it is the
-// line's first). Where clusters begin is the caller's to say. White space at the end of a line
-// hangs past the edge, as in Qt's layout.
+// line's first). Where clusters begin is the caller's to say. As in Qt's layout: white space at
+// the end of a line hangs past the edge, white space before any text on a line is no place to
+// break, a tab counts as text, and a tab that ends past the edge ends its line.
 
 #include <algorithm>
 #include <cstddef>
@@ -50,12 +51,19 @@ struct Geometry {
     Index maxLength = 4096; // a line is cut after this many units whatever their width
 };
 
+// How far a character's ink reaches right of its advance: nothing, unless told.
+struct NoOverhang {
+    double operator()(char32_t /*codePoint*/) const { return 0; }
+};
+
 // The start of the line after the one that starts at `start` (text.size() for the last line).
 // `advance(codePoint)` gives a character's width in pixels; `clusters.startAtOrBefore(i)` the
-// start of the grapheme cluster that holds unit i, and `clusters.endAfter(i)` its end.
-template <class Advance, class Clusters>
+// start of the grapheme cluster that holds unit i, and `clusters.endAfter(i)` its end;
+// `overhang(codePoint)` how far its ink reaches past its advance, which the last character on a
+// line must have room for too.
+template <class Advance, class Clusters, class Overhang = NoOverhang>
 Index nextLineStart(std::u16string_view text, Index start, const Geometry& geometry,
-                    Advance&& advance, Clusters&& clusters) {
+                    Advance&& advance, Clusters&& clusters, Overhang&& overhang = {}) {
     const auto size = static_cast<Index>(text.size());
     const Index limit = std::min(size, start + std::max<Index>(2, geometry.maxLength));
     Index afterSpace = 0; // past the last white space on the line; 0 while there is none
@@ -68,6 +76,7 @@ Index nextLineStart(std::u16string_view text, Index start, const Geometry& geome
         const Index cut = clusters.startAtOrBefore(i);
         return cut > start ? cut : std::max(clusters.endAfter(i), i);
     };
+    bool printed = false; // text or a tab on the line: white space after it is a break
     double x = 0;
     Index i = start;
     while (i < size) {
@@ -86,20 +95,30 @@ Index nextLineStart(std::u16string_view text, Index start, const Geometry& geome
         if (i + length > limit && i > start) {
             return cutAt(i);
         }
+        if (c == u'\t' && printed && x > geometry.width) {
+            return i; // the spaces before it already reach past the edge
+        }
         if (breaksAfter(c)) {
             x = c == u'\t' && geometry.tabStop > 0
                     ? (static_cast<double>(static_cast<long long>(x / geometry.tabStop)) + 1) *
                           geometry.tabStop
                     : x + advance(codePoint);
-            afterSpace = i + 1;
+            printed = printed || c == u'\t';
+            if (printed) {
+                afterSpace = i + 1;
+            }
             ++i;
+            if (c == u'\t' && x > geometry.width && i < size && at(text, i) != 0x2029) {
+                return i;
+            }
             continue;
         }
         const double next = x + advance(codePoint);
-        if (next > geometry.width && i > start) {
+        if (next + overhang(codePoint) > geometry.width && i > start) {
             return cutAt(i);
         }
         x = next;
+        printed = true;
         i += length;
     }
     return size;
@@ -107,13 +126,13 @@ Index nextLineStart(std::u16string_view text, Index start, const Geometry& geome
 
 // Appends to `starts` the start of every line after the one that starts at `from`, up to the end
 // of the text.
-template <class Advance, class Clusters>
+template <class Advance, class Clusters, class Overhang = NoOverhang>
 void breakLines(std::u16string_view text, Index from, const Geometry& geometry, Advance&& advance,
-                Clusters&& clusters, std::vector<Index>& starts) {
+                Clusters&& clusters, std::vector<Index>& starts, Overhang&& overhang = {}) {
     const auto size = static_cast<Index>(text.size());
     Index start = from;
     while (true) {
-        const Index next = nextLineStart(text, start, geometry, advance, clusters);
+        const Index next = nextLineStart(text, start, geometry, advance, clusters, overhang);
         if (next >= size) {
             // A text that ends with a separator has an empty last line after it.
             if (next > start && isSeparator(at(text, next - 1))) {

@@ -54,8 +54,12 @@ bool plainPair(QChar before, QChar after) {
 
 enum class CharClass { Space, Separator, Word, Other };
 
+constexpr char16_t paragraphSeparator = 0x2029;
+
+// As Qt's box sees words: a paragraph's end is a word of its own, a line break inside a
+// paragraph (U+2028) is white space.
 CharClass classOf(QChar c) {
-    if (isSeparator(c)) {
+    if (c.unicode() == paragraphSeparator) {
         return CharClass::Separator;
     }
     if (c.isSpace()) {
@@ -185,8 +189,9 @@ qsizetype nextWordStart(const QString& text, qsizetype position) {
     }
     const CharClass here = classOf(text[position]);
     if (here == CharClass::Separator) {
-        ++position;
-    } else if (here != CharClass::Space) {
+        return position + 1; // to the next paragraph's start, not past its indentation
+    }
+    if (here != CharClass::Space) {
         while (position < size && classOf(text[position]) == here) {
             ++position;
         }
@@ -199,6 +204,7 @@ qsizetype nextWordStart(const QString& text, qsizetype position) {
 
 qsizetype previousWordStart(const QString& text, qsizetype position) {
     position = std::min(position, text.size());
+    const qsizetype from = position;
     while (position > 0 && classOf(text[position - 1]) == CharClass::Space) {
         --position;
     }
@@ -207,7 +213,9 @@ qsizetype previousWordStart(const QString& text, qsizetype position) {
     }
     const CharClass before = classOf(text[position - 1]);
     if (before == CharClass::Separator) {
-        return position - 1;
+        // Back over indentation to the paragraph's start; from there, to the end of the one
+        // before.
+        return position == from ? position - 1 : position;
     }
     while (position > 0 && classOf(text[position - 1]) == before) {
         --position;
@@ -218,26 +226,23 @@ qsizetype previousWordStart(const QString& text, qsizetype position) {
 Range wordAt(const QString& text, qsizetype position) {
     const qsizetype size = text.size();
     position = std::clamp<qsizetype>(position, 0, size);
-    if (size == 0) {
-        return {position, position};
+    // As Qt's box finds the word under a position: its start from just after the position (at a
+    // paragraph's start, and at its end after white space, the position itself), and its end
+    // past the run that starts there, none from white space.
+    const bool atStart = position == 0 || classOf(text[position - 1]) == CharClass::Separator;
+    const bool atEnd = position == size || classOf(text[position]) == CharClass::Separator;
+    qsizetype start = position;
+    if (!atStart && !(atEnd && classOf(text[position - 1]) == CharClass::Space)) {
+        start = previousWordStart(text, atEnd ? position : position + 1);
     }
-    qsizetype at = position;
-    if (at == size || (at > 0 && classOf(text[at]) != CharClass::Word &&
-                       classOf(text[at - 1]) == CharClass::Word)) {
-        --at;
+    qsizetype end = start;
+    const CharClass kind = end < size ? classOf(text[end]) : CharClass::Separator;
+    if (kind == CharClass::Word || kind == CharClass::Other) {
+        while (end < size && classOf(text[end]) == kind) {
+            ++end;
+        }
     }
-    const CharClass kind = classOf(text[at]);
-    if (kind == CharClass::Separator) {
-        return {at, at};
-    }
-    Range word{at, at + 1};
-    while (word.start > 0 && classOf(text[word.start - 1]) == kind) {
-        --word.start;
-    }
-    while (word.end < size && classOf(text[word.end]) == kind) {
-        ++word.end;
-    }
-    return word;
+    return {start, end};
 }
 
 Range runAt(const QString& text, qsizetype position) {
@@ -296,20 +301,13 @@ Range paragraphAt(const QString& text, qsizetype position) {
 
 qsizetype paragraphStart(const QString& text, qsizetype position) {
     position = std::clamp<qsizetype>(position, 0, text.size());
-    const QChar* begin = text.constData();
-    const QChar* found =
-        std::find_if(std::make_reverse_iterator(begin + position),
-                     std::make_reverse_iterator(begin), [](QChar c) { return isSeparator(c); })
-            .base();
-    return found - begin;
+    return QStringView(text).first(position).lastIndexOf(QChar(paragraphSeparator)) + 1;
 }
 
 qsizetype paragraphEnd(const QString& text, qsizetype position) {
     position = std::clamp<qsizetype>(position, 0, text.size());
-    const QChar* begin = text.constData();
-    return std::find_if(begin + position, begin + text.size(),
-                        [](QChar c) { return isSeparator(c); }) -
-           begin;
+    const qsizetype found = text.indexOf(QChar(paragraphSeparator), position);
+    return found < 0 ? text.size() : found;
 }
 
 } // namespace boundaries

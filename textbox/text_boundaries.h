@@ -29,14 +29,16 @@ struct Graphemes {
 };
 
 // Words as Ctrl+arrows move over them: a run of letters, digits and marks, or a run of other
-// visible characters; white space after a word belongs to it, a separator is a word of its own.
+// visible characters; white space after a word belongs to it, a paragraph's end (U+2029) is a
+// word of its own and a line break inside a paragraph (U+2028) white space, as in Qt's box.
 qsizetype nextWordStart(const QString& text, qsizetype position);
 qsizetype previousWordStart(const QString& text, qsizetype position);
-// The run that a double click selects: the word under the position, or at a word's end the
-// word before it; empty at a separator.
+// The run that a double click selects, as Qt's box finds it: the word under the position, or
+// before it at a word's end or in white space after it; empty at a paragraph's start or end.
 Range wordAt(const QString& text, qsizetype position);
 
-// The paragraph that holds the position, without its separator.
+// The paragraph that holds the position, without its separator (U+2029; a line break made with
+// Shift+Enter does not end a paragraph).
 qsizetype paragraphStart(const QString& text, qsizetype position);
 qsizetype paragraphEnd(const QString& text, qsizetype position);
 

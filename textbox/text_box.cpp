@@ -63,10 +63,18 @@ public:
         m_box.verticalScrollBar()->setValue(
             static_cast<int>(std::clamp<qsizetype>(first, 0, INT_MAX)));
     }
+    int lineTop(qsizetype line) const override { return m_box.lineOrigin(line).y(); }
+    bool endInView() const override {
+        return m_box.lineOrigin(m_box.lineCount()).y() + margin <= m_box.viewport()->height();
+    }
+    int lineLeft() const override { return margin; }
     void textChanged(const TextDocument::Change& change, bool showCaret) override {
         m_box.showChange(change, showCaret);
     }
-    void caretMoved(TextControl::CaretMove how) override { m_box.showCaretMove(how); }
+    void caretMoved(TextControl::CaretMove how, bool showCaret) override {
+        m_box.showCaretMove(how, showCaret);
+    }
+    void ensureCaretVisible() override { m_box.ensureCursorVisible(); }
     void repaint() override { m_box.viewport()->update(); }
 
 private:
@@ -205,9 +213,11 @@ void TextBox::showChange(const TextDocument::Change& change, bool showCaret) {
     emit cursorPositionChanged();
 }
 
-void TextBox::showCaretMove(TextControl::CaretMove how) {
+void TextBox::showCaretMove(TextControl::CaretMove how, bool showCaret) {
     restartBlink();
-    ensureCursorVisible();
+    if (showCaret) {
+        ensureCursorVisible();
+    }
     viewport()->update();
     // A press starts a selection, told even while empty; Select All is told by its selection.
     notifyCaret(how != TextControl::CaretMove::SelectedAll, how == TextControl::CaretMove::Pressed);
@@ -259,9 +269,14 @@ void TextBox::notifyCaret(bool caretEvent, bool selectionEvent) {
     }
 }
 
+// As in Qt's box, the margin above the text shows only while its first line is at the top.
+int TextBox::topMargin() const {
+    return verticalScrollBar()->value() == 0 ? margin : 0;
+}
+
 QPoint TextBox::lineOrigin(qsizetype line) const {
     const qsizetype first = verticalScrollBar()->value();
-    return {margin, margin + static_cast<int>(line - first) * m_layout.lineHeight()};
+    return {margin, topMargin() + static_cast<int>(line - first) * m_layout.lineHeight()};
 }
 
 QRect TextBox::characterRect(qsizetype position) const {
@@ -274,17 +289,18 @@ QRect TextBox::characterRect(qsizetype position) const {
         return {origin, QSize(1, m_layout.lineHeight())};
     }
     const QTextLine textLine = layout.lineAt(0);
-    const int offset = static_cast<int>(position - lineStart(line));
-    const qreal left = textLine.cursorToX(offset);
-    const qreal right = textLine.cursorToX(offset + 1);
+    const qsizetype offset = position - lineStart(line);
+    const qreal left = m_layout.xInLine(textLine, offset);
+    const qreal right = m_layout.xInLine(textLine, offset + 1);
     return QRect(origin.x() + qFloor(std::min(left, right)), origin.y(),
                  std::max(1, qCeil(std::abs(right - left))), m_layout.lineHeight());
 }
 
 qsizetype TextBox::positionAt(const QPoint& point) const {
     const qsizetype first = verticalScrollBar()->value();
-    const int y = point.y() - margin;
-    const qsizetype row = y < 0 ? -1 : y / m_layout.lineHeight();
+    const int y = point.y() - topMargin();
+    const int lineHeight = m_layout.lineHeight();
+    const qsizetype row = y < 0 ? -1 - (-y - 1) / lineHeight : y / lineHeight;
     const qsizetype line = std::clamp<qsizetype>(first + row, 0, lineCount() - 1);
     return m_layout.positionInLine(line, point.x() - margin, m_control.preedit());
 }
@@ -297,26 +313,35 @@ QRect TextBox::cursorRect() const {
     m_layout.layoutLine(layout, line, preedit);
     qreal x = 0;
     if (layout.lineCount() > 0) {
-        x = layout.lineAt(0).cursorToX(static_cast<int>(cursorPosition() - lineStart(line)) +
-                                       (preedit.text.isEmpty() ? 0 : m_control.preeditCursor()));
+        x = m_layout.xInLine(layout.lineAt(0),
+                             cursorPosition() - lineStart(line) +
+                                 (preedit.text.isEmpty() ? 0 : m_control.preeditCursor()));
     }
     return QRect(origin.x() + qFloor(x), origin.y(), 1, m_layout.lineHeight());
 }
 
+// As Qt's box: a page is the lines that fit above the margin below the last one, and the view
+// scrolls until the last of them is at the top.
 void TextBox::updateScrollBar() {
     QScrollBar* bar = verticalScrollBar();
-    const int visible = std::max(1, (viewport()->height() - 2 * margin) / m_layout.lineHeight());
-    bar->setPageStep(visible);
-    bar->setRange(0, static_cast<int>(std::max<qsizetype>(0, lineCount() - visible)));
+    const int room = std::max(0, viewport()->height() - 2 * margin - 1);
+    const qsizetype page = std::min<qsizetype>(lineCount(), room / m_layout.lineHeight());
+    bar->setPageStep(static_cast<int>(page));
+    bar->setRange(0, static_cast<int>(lineCount() - page));
 }
 
+// As Qt's box: a caret line that does not end above the view's bottom becomes the last whole line
+// in view; one above the view, the first.
 void TextBox::ensureCursorVisible() {
     QScrollBar* bar = verticalScrollBar();
     const qsizetype line = m_control.caretLine();
-    if (line < bar->value()) {
+    const int top = lineOrigin(line).y();
+    const int lineHeight = m_layout.lineHeight();
+    if (top + lineHeight >= viewport()->height()) {
+        bar->setValue(static_cast<int>(
+            std::clamp<qsizetype>(line + 1 - viewport()->height() / lineHeight, 0, INT_MAX)));
+    } else if (top < 0) {
         bar->setValue(static_cast<int>(line));
-    } else if (line >= bar->value() + bar->pageStep()) {
-        bar->setValue(static_cast<int>(line - bar->pageStep() + 1));
     }
 }
 
@@ -364,7 +389,10 @@ void TextBox::paintEvent(QPaintEvent* /*event*/) {
             const int offset =
                 static_cast<int>(caretAt - start) +
                 (preedit.text.isEmpty() || dropPosition >= 0 ? 0 : m_control.preeditCursor());
-            layout.drawCursor(&painter, origin, offset, 1);
+            // At the edge in white space that hangs past it, as Qt draws it.
+            const qreal x = layout.lineCount() > 0 ? m_layout.xInLine(layout.lineAt(0), offset) : 0;
+            painter.fillRect(QRectF(origin.x() + x, origin.y(), 1, lineHeight),
+                             colours.color(QPalette::Text));
         }
     }
 }

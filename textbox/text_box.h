@@ -125,11 +125,12 @@ private:
 
     QVariant inputMethodAnswer(Qt::InputMethodQuery query) const;
     void showChange(const TextDocument::Change& change, bool showCaret);
-    void showCaretMove(TextControl::CaretMove how);
+    void showCaretMove(TextControl::CaretMove how, bool showCaret);
     void updateScrollBar();
     void ensureCursorVisible();
     void restartBlink();
     QPoint lineOrigin(qsizetype line) const; // top left of its text in the viewport
+    int topMargin() const;
     void notifyAccessibility(qsizetype position, const QString& removed, const QString& inserted);
     // Caret-moved and selection-changed for screen readers, each when it changed since last told,
     // as Qt's boxes send them; `caretEvent` false when the selection's event alone tells it.

@@ -174,7 +174,7 @@ void TextControl::selectAll() {
     m_anchor = 0;
     m_cursor = m_document.size();
     m_atLineEnd = false;
-    cursorMoved(false, CaretMove::SelectedAll);
+    cursorMoved(false, false, CaretMove::SelectedAll); // as in Qt's box, the view stays
 }
 
 qsizetype TextControl::caretLine() const {
@@ -198,22 +198,42 @@ qreal TextControl::xOfPosition(qsizetype position) const {
     return m_layout.xInLine(line, position, preedit());
 }
 
-void TextControl::cursorMoved(bool keepDesiredX, CaretMove how) {
+void TextControl::cursorMoved(bool keepDesiredX, bool showCaret, CaretMove how) {
     if (!keepDesiredX) {
         m_desiredX = -1;
     }
     m_document.endTyping();
-    m_view.caretMoved(how);
+    caretMayHaveMoved();
+    m_view.caretMoved(how, showCaret);
+}
+
+void TextControl::caretMayHaveMoved() {
+    if (m_cursor != m_caretSeen) {
+        m_pageY = -1;
+        m_caretSeen = m_cursor;
+    }
+}
+
+void TextControl::followEdit(qsizetype position, qsizetype removed, qsizetype added) {
+    // As a document's cursors: inside what went, to where it was; at or after an insertion,
+    // after it.
+    for (qsizetype* p :
+         {&m_word.anchor, &m_word.position, &m_paragraph.anchor, &m_paragraph.position}) {
+        if (*p >= position) {
+            *p = (*p < position + removed ? position : *p - removed) + added;
+        }
+    }
 }
 
 void TextControl::edit(qsizetype position, qsizetype removeCount, QString inserted, Caret caret,
-                       bool typing) {
+                       TextDocument::Join join, bool sameStep) {
     const std::optional<TextDocument::Change> change =
-        m_document.replace(position, removeCount, std::move(inserted), m_cursor, m_anchor, typing);
+        m_document.replace(position, removeCount, std::move(inserted), join, sameStep);
     if (!change) {
         return;
     }
     const qsizetype added = change->inserted.size();
+    followEdit(position, removeCount, added);
     if (caret == Caret::AfterInsertion) {
         m_cursor = m_anchor = position + added;
     } else {
@@ -229,31 +249,37 @@ void TextControl::edit(qsizetype position, qsizetype removeCount, QString insert
     }
     m_atLineEnd = false;
     m_desiredX = -1;
+    caretMayHaveMoved();
     m_view.textChanged(*change, caret == Caret::AfterInsertion);
 }
 
 void TextControl::insert(const QString& text) {
     edit(selectionStart(), selectionEnd() - selectionStart(), withSeparators(text),
-         Caret::AfterInsertion);
+         Caret::AfterInsertion, TextDocument::Join::Later);
 }
 
 void TextControl::undo() {
     if (const std::optional<TextDocument::Restored> restored = m_document.undo()) {
-        m_cursor = restored->cursor;
-        m_anchor = restored->anchor;
-        m_atLineEnd = false;
-        m_desiredX = -1;
-        m_view.textChanged(restored->change, true);
+        showRestored(*restored);
     }
 }
 
 void TextControl::redo() {
     if (const std::optional<TextDocument::Restored> restored = m_document.redo()) {
-        m_cursor = restored->cursor;
-        m_anchor = restored->anchor;
-        m_atLineEnd = false;
-        m_desiredX = -1;
-        m_view.textChanged(restored->change, true);
+        showRestored(*restored);
+    }
+}
+
+void TextControl::showRestored(const TextDocument::Restored& restored) {
+    for (const TextDocument::Change& change : restored.changes) {
+        followEdit(change.position, change.removed.size(), change.inserted.size());
+    }
+    m_cursor = m_anchor = restored.cursor;
+    m_atLineEnd = false;
+    m_desiredX = -1;
+    caretMayHaveMoved();
+    for (std::size_t i = 0; i < restored.changes.size(); ++i) {
+        m_view.textChanged(restored.changes[i], i + 1 == restored.changes.size());
     }
 }
 
@@ -315,7 +341,7 @@ void TextControl::keyPress(QKeyEvent* event) {
             return;
         }
         edit(selectionStart(), selectionEnd() - selectionStart(), withSeparators(event->text()),
-             Caret::AfterInsertion, true);
+             Caret::AfterInsertion, TextDocument::Join::Typing);
         event->accept();
         return;
     }
@@ -364,7 +390,8 @@ void TextControl::keyPress(QKeyEvent* event) {
             if (from > 0 && text[from].isLowSurrogate() && text[from - 1].isHighSurrogate()) {
                 --from;
             }
-            edit(from, m_cursor - from, QString(), Caret::AfterInsertion, true);
+            edit(from, m_cursor - from, QString(), Caret::AfterInsertion,
+                 TextDocument::Join::Deleting);
         }
         break;
     case EditKey::Delete:
@@ -372,7 +399,7 @@ void TextControl::keyPress(QKeyEvent* event) {
             deleteSelection();
         } else if (m_cursor < text.size()) {
             edit(m_cursor, boundaries::nextGrapheme(text, m_cursor) - m_cursor, QString(),
-                 Caret::AfterInsertion, true);
+                 Caret::AfterInsertion, TextDocument::Join::Deleting);
         }
         break;
     case EditKey::ParagraphSeparator:
@@ -381,7 +408,7 @@ void TextControl::keyPress(QKeyEvent* event) {
         break;
     case EditKey::LineSeparator:
         edit(selectionStart(), selectionEnd() - selectionStart(), QString(QChar(lineSeparator)),
-             Caret::AfterInsertion);
+             Caret::AfterInsertion, TextDocument::Join::Typing);
         break;
     }
     event->accept();
@@ -429,31 +456,84 @@ bool TextControl::moveByKey(QKeyEvent* event) {
         return false;
     }
     const Target target = moveTarget(binding->move, binding->select);
-    if (target.scrollBy != 0) {
-        m_view.scrollToLine(m_view.firstVisibleLine() + target.scrollBy);
+    if (target.stays) {
+        // As in Qt's box, a move with nowhere to go keeps the selection.
+        m_view.ensureCaretVisible();
+        return true;
     }
     m_cursor = target.position;
     if (!binding->select) {
         m_anchor = target.position;
     }
     m_atLineEnd = target.atLineEnd;
+    const int pageY = m_pageY;
     cursorMoved(target.keepX);
+    if (target.page) {
+        m_pageY = pageY;
+    }
     return true;
+}
+
+TextControl::Target TextControl::lineTarget(qsizetype line) {
+    if (m_desiredX < 0) {
+        m_desiredX = xOfPosition(m_cursor);
+    }
+    Target target;
+    target.keepX = true;
+    target.position = m_layout.positionInLine(line, m_desiredX, preedit());
+    // Past the text of a line that wraps without white space: its end, not the next start.
+    target.atLineEnd = target.position == m_layout.lineEnd(line) && line + 1 < m_layout.lineCount();
+    return target;
+}
+
+// As Qt's box: the view moves by what it shows, and the caret line by line until it is as far
+// from the top of the view as before the first of a run of page moves.
+TextControl::Target TextControl::pageTarget(bool down) {
+    m_view.ensureCaretVisible();
+    const qsizetype caret = caretLine();
+    if (m_pageY < 0) {
+        m_pageY = m_view.lineTop(caret);
+    }
+    int lastY = m_pageY;
+    const int height = m_view.viewHeight();
+    const int lineHeight = m_layout.lineHeight();
+    const qsizetype lines = m_layout.lineCount();
+    const qsizetype top = m_view.firstVisibleLine();
+    qsizetype to = caret;
+    if (down) {
+        if (m_view.endInView()) {
+            to = lines - 1;
+        } else {
+            m_view.scrollToLine(top + (height - m_view.lineTop(top)) / lineHeight);
+            to = std::min(caret + 1, lines - 1);
+            while (to + 1 < lines && m_view.lineTop(to) < lastY) {
+                ++to;
+            }
+        }
+    } else {
+        if (top == 0) {
+            lastY = 0;
+        }
+        m_view.scrollToLine(std::max<qsizetype>(0, top - height / lineHeight));
+        to = std::max<qsizetype>(caret - 1, 0);
+        while (to > 0 && m_view.lineTop(to) > lastY) {
+            --to;
+        }
+    }
+    Target target;
+    if (to == caret) {
+        target.stays = true;
+    } else {
+        target = lineTarget(to);
+    }
+    target.page = true;
+    return target;
 }
 
 TextControl::Target TextControl::moveTarget(Move move, bool select) {
     const QString& text = m_document.text();
     const qsizetype line = caretLine();
     Target target{m_cursor};
-    const auto toLine = [&](qsizetype to) {
-        if (m_desiredX < 0) {
-            m_desiredX = xOfPosition(m_cursor);
-        }
-        target.keepX = true;
-        target.position = m_layout.positionInLine(to, m_desiredX, preedit());
-        // Past the text of a line that wraps without white space: its end, not the next start.
-        target.atLineEnd = target.position == m_layout.lineEnd(to) && to + 1 < m_layout.lineCount();
-    };
     switch (move) {
     case Move::NextChar:
         target.position =
@@ -495,28 +575,28 @@ TextControl::Target TextControl::moveTarget(Move move, bool select) {
         target.position = text.size();
         break;
     case Move::NextLine:
+        // On the last line, Shift+Down selects to the end, as in Qt's box.
         if (line + 1 < m_layout.lineCount()) {
-            toLine(line + 1);
+            target = lineTarget(line + 1);
+        } else if (select) {
+            target.position = text.size();
         } else {
-            target.keepX = true;
+            target.stays = true;
         }
         break;
     case Move::PreviousLine:
         if (line > 0) {
-            toLine(line - 1);
+            target = lineTarget(line - 1);
+        } else if (select) {
+            target.position = 0;
         } else {
-            target.keepX = true;
+            target.stays = true;
         }
         break;
     case Move::NextPage:
-    case Move::PreviousPage: {
-        const int page = m_view.visibleLines();
-        const qsizetype to = std::clamp<qsizetype>(
-            move == Move::NextPage ? line + page : line - page, 0, m_layout.lineCount() - 1);
-        target.scrollBy = to - line;
-        toLine(to);
+    case Move::PreviousPage:
+        target = pageTarget(move == Move::NextPage);
         break;
-    }
     }
     return target;
 }
@@ -532,7 +612,8 @@ void TextControl::inputMethod(QInputMethodEvent* event) {
             end =
                 std::clamp<qsizetype>(start + event->replacementLength(), start, m_document.size());
         }
-        edit(start, end - start, withSeparators(commit), Caret::AfterInsertion, true);
+        edit(start, end - start, withSeparators(commit), Caret::AfterInsertion,
+             TextDocument::Join::Typing);
     }
     m_preedit = event->preeditString();
     m_preeditCursor = static_cast<int>(m_preedit.size());

@@ -40,10 +40,18 @@ public:
         virtual qsizetype firstVisibleLine() const = 0;
         virtual int visibleLines() const = 0;
         virtual void scrollToLine(qsizetype first) = 0;
+        // Where a line's top is in the view, and whether the last line and the margin below it
+        // are in view.
+        virtual int lineTop(qsizetype line) const = 0;
+        virtual bool endInView() const = 0;
+        // Where x 0 of a line's text is in the view.
+        virtual int lineLeft() const = 0;
         // The text changed; when `showCaret`, the caret is to come into view.
         virtual void textChanged(const TextDocument::Change& change, bool showCaret) = 0;
-        // The caret or the selection moved, the text did not.
-        virtual void caretMoved(CaretMove how) = 0;
+        // The caret or the selection moved, the text did not; when `showCaret`, the caret is to
+        // come into view.
+        virtual void caretMoved(CaretMove how, bool showCaret) = 0;
+        virtual void ensureCaretVisible() = 0;
         virtual void repaint() = 0;
     };
 
@@ -77,9 +85,10 @@ public:
     // x of a position on its line, the line's text starting at 0.
     qreal xOfPosition(qsizetype position) const;
 
-    // Every change of the text goes through here.
+    // Every change of the text goes through here; `join` and `sameStep` say how it goes into
+    // the undo history (TextDocument::replace).
     void edit(qsizetype position, qsizetype removeCount, QString inserted, Caret caret,
-              bool typing = false);
+              TextDocument::Join join = TextDocument::Join::Never, bool sameStep = false);
     void insert(const QString& text); // at the caret over the selection, line breaks as the box's
     void undo();
     void redo();
@@ -110,15 +119,37 @@ private:
     struct Target {
         qsizetype position = 0;
         bool atLineEnd = false;
-        bool keepX = false;     // Up and Down keep going to the column they started at
-        qsizetype scrollBy = 0; // lines the view scrolls first (a page)
+        bool keepX = false; // Up and Down keep going to the column they started at
+        bool stays = false; // no line to go to: the caret and the selection stay
+        bool page = false;  // a page move, which remembers where the caret was in the view
     };
+    // A word or a paragraph selected by a double or triple click, as a cursor of the text with
+    // an anchor and a position: both move with the text under them.
+    struct Span {
+        qsizetype anchor = 0;
+        qsizetype position = 0;
+        bool selects() const { return anchor != position; }
+        qsizetype start() const { return std::min(anchor, position); }
+        qsizetype end() const { return std::max(anchor, position); }
+    };
+
     bool moveByKey(QKeyEvent* event);
     Target moveTarget(Move move, bool select);
-    void cursorMoved(bool keepDesiredX = false, CaretMove how = CaretMove::Moved);
+    Target lineTarget(qsizetype line);
+    Target pageTarget(bool down);
+    // After the caret or the selection moved: when `showCaret`, the caret comes into view.
+    void cursorMoved(bool keepDesiredX = false, bool showCaret = true,
+                     CaretMove how = CaretMove::Moved);
+    // After anything that may have moved the caret: a page move's memory of where the caret was
+    // in the view lasts while the caret stays where it put it.
+    void caretMayHaveMoved();
+    void followEdit(qsizetype position, qsizetype removed, qsizetype added);
+    void showRestored(const TextDocument::Restored& restored);
     void insertFromMimeData(const QMimeData* source);
     void startDrag();
     void extendSelectionTo(const QPoint& point);
+    void extendByWords(qsizetype at, int x);
+    void extendByParagraphs(qsizetype at);
 
     TextDocument& m_document;
     TextLayout& m_layout;
@@ -140,8 +171,14 @@ private:
     QBasicTimer m_autoScroll;  // the pointer is above or below the box while selecting
     QBasicTimer m_tripleClick; // runs for a double-click interval after a double click
     QPoint m_doubleClickPoint;
-    qsizetype m_wordStart = -1;    // the word a double click selected, while its button is
-    qsizetype m_wordEnd = -1;      // held: dragging then selects whole words
+    // What the last double and triple clicks selected, until a plain click elsewhere: dragging
+    // and Shift+click go on by words or by paragraphs from them, as in Qt's box.
+    Span m_word;
+    Span m_paragraph;
+    // A page move keeps the caret this far from the top of the view, in pixels, through a run
+    // of page moves; -1 when none is going on.
+    int m_pageY = -1;
+    qsizetype m_caretSeen = 0;     // where the caret was after the last action
     qsizetype m_dropPosition = -1; // where a drag over the box would drop, for the caret
     bool m_droppedOnSelf = false;  // a drag of our own selection ended inside the box
 };

@@ -15,6 +15,12 @@
 
 #include <algorithm>
 
+namespace {
+constexpr char16_t paragraphSeparator = 0x2029;
+} // namespace
+
+// As in Qt's box: a double click remembers its word and a triple click its paragraph until a
+// plain click elsewhere; dragging and Shift+click go on by words or by paragraphs from them.
 void TextControl::mousePress(QMouseEvent* event) {
     const QPoint point = event->position().toPoint();
     const qsizetype at = m_view.positionAt(point);
@@ -33,49 +39,88 @@ void TextControl::mousePress(QMouseEvent* event) {
         return;
     }
     m_pressPoint = point;
-    m_wordStart = m_wordEnd = -1;
+    m_mayDrag = false;
+    m_selecting = true;
     if (m_tripleClick.isActive() &&
         (point - m_doubleClickPoint).manhattanLength() < QApplication::startDragDistance()) {
-        // The third click selects the paragraph with its line break.
+        // The third click selects the caret's paragraph with its line break.
         m_tripleClick.stop();
         const QString& text = m_document.text();
-        m_anchor = boundaries::paragraphStart(text, at);
-        m_cursor = std::min(boundaries::paragraphEnd(text, at) + 1, text.size());
+        m_anchor = boundaries::paragraphStart(text, m_cursor);
+        m_cursor = std::min(boundaries::paragraphEnd(text, m_cursor) + 1, text.size());
+        m_paragraph = {m_anchor, m_cursor};
         m_atLineEnd = false;
         cursorMoved();
         return;
     }
-    if (!event->modifiers().testFlag(Qt::ShiftModifier) && hasSelection() &&
-        at >= selectionStart() && at < selectionEnd()) {
+    if (event->modifiers() == Qt::ShiftModifier) {
+        extendSelectionTo(point);
+        m_view.ensureCaretVisible();
+        return;
+    }
+    if (hasSelection() && at >= selectionStart() && at <= selectionEnd()) {
         m_mayDrag = true;
         return;
     }
-    m_selecting = true;
-    m_cursor = at;
-    if (!event->modifiers().testFlag(Qt::ShiftModifier)) {
-        m_anchor = at;
-    }
+    m_word = m_paragraph = Span{};
+    m_cursor = m_anchor = at;
     m_atLineEnd = false;
-    cursorMoved(false, CaretMove::Pressed);
+    cursorMoved(false, true, CaretMove::Pressed);
 }
 
 void TextControl::extendSelectionTo(const QPoint& point) {
     const qsizetype at = m_view.positionAt(point);
-    if (m_wordStart < 0) {
+    if (m_paragraph.selects()) {
+        extendByParagraphs(at);
+    } else if (m_word.selects()) {
+        extendByWords(at, point.x());
+    } else if (m_selecting) {
         m_cursor = at;
     } else {
-        // After a double click the selection grows by whole words.
-        const boundaries::Range word = boundaries::wordAt(m_document.text(), at);
-        if (at < m_wordStart) {
-            m_anchor = m_wordEnd;
-            m_cursor = word.start;
-        } else {
-            m_anchor = m_wordStart;
-            m_cursor = std::max(word.end, m_wordEnd);
-        }
+        return; // after a double click where there was no word to select
     }
     m_atLineEnd = false;
-    cursorMoved();
+    cursorMoved(false, false); // the pointer scrolls the view, not the caret
+}
+
+void TextControl::extendByParagraphs(qsizetype at) {
+    const QString& text = m_document.text();
+    if (at >= m_paragraph.start() && at <= m_paragraph.end()) {
+        m_anchor = m_paragraph.anchor;
+        m_cursor = m_paragraph.position;
+    } else if (at < m_paragraph.position) {
+        m_anchor = m_paragraph.end();
+        m_cursor = boundaries::paragraphStart(text, at);
+    } else {
+        m_anchor = m_paragraph.start();
+        m_cursor = std::min(boundaries::paragraphEnd(text, at) + 1, text.size());
+    }
+}
+
+// To the start or the end of the word under the pointer, whichever is nearer, when the pointer is
+// over a word that lies on one line.
+void TextControl::extendByWords(qsizetype at, int x) {
+    if (at >= m_word.start() && at <= m_word.end()) {
+        m_anchor = m_word.anchor;
+        m_cursor = m_word.position;
+        return;
+    }
+    const QString& text = m_document.text();
+    const boundaries::Range word = boundaries::wordAt(text, at);
+    const bool paragraphStart = at == 0 || text[at - 1].unicode() == paragraphSeparator;
+    const bool paragraphEnd = at == text.size() || text[at].unicode() == paragraphSeparator;
+    if (paragraphStart || (paragraphEnd && text[at - 1].isSpace()) || word.end == word.start ||
+        m_layout.lineAt(word.end) != m_layout.lineAt(word.start)) {
+        return;
+    }
+    const qsizetype line = m_layout.lineAt(word.start);
+    const qreal startX = m_view.lineLeft() + m_layout.xInLine(line, word.start);
+    const qreal endX = m_view.lineLeft() + m_layout.xInLine(line, word.end);
+    if (x < startX || x > endX) {
+        return;
+    }
+    m_anchor = at < m_word.position ? m_word.end() : m_word.start();
+    m_cursor = x - startX < endX - x ? word.start : word.end;
 }
 
 void TextControl::mouseMove(QMouseEvent* event) {
@@ -84,13 +129,10 @@ void TextControl::mouseMove(QMouseEvent* event) {
     }
     const QPoint point = event->position().toPoint();
     if (m_mayDrag) {
-        if ((point - m_pressPoint).manhattanLength() >= QApplication::startDragDistance()) {
+        if ((point - m_pressPoint).manhattanLength() > QApplication::startDragDistance()) {
             m_mayDrag = false;
             startDrag();
         }
-        return;
-    }
-    if (!m_selecting) {
         return;
     }
     m_lastMousePoint = point;
@@ -108,7 +150,9 @@ void TextControl::mouseMove(QMouseEvent* event) {
 void TextControl::mouseRelease(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && m_mayDrag) {
         // A click inside the selection that did not become a drag.
-        setCursorPosition(m_view.positionAt(event->position().toPoint()));
+        m_cursor = m_anchor = m_view.positionAt(event->position().toPoint());
+        m_atLineEnd = false;
+        cursorMoved(false, false);
     }
     m_mayDrag = false;
     m_selecting = false;
@@ -120,17 +164,25 @@ void TextControl::mouseDoubleClick(QMouseEvent* event) {
         return;
     }
     const QPoint point = event->position().toPoint();
-    const boundaries::Range word = boundaries::wordAt(m_document.text(), m_view.positionAt(point));
-    m_wordStart = word.start;
-    m_wordEnd = word.end;
-    m_anchor = m_wordStart;
-    m_cursor = m_wordEnd;
-    m_atLineEnd = false;
+    const qsizetype at = m_view.positionAt(point);
     m_mayDrag = false;
-    m_selecting = true;
+    m_cursor = m_anchor = at;
+    // A line with no text selects nothing; a line break made with Shift+Enter is text here, as
+    // in Qt's box.
+    const qsizetype line = m_layout.lineAt(at);
+    const qsizetype start = m_layout.lineStart(line);
+    const qsizetype end = m_layout.lineEnd(line);
+    if (m_layout.lineTextEnd(line) > start ||
+        (end > start && m_document.text()[end - 1].unicode() != paragraphSeparator)) {
+        const boundaries::Range word = boundaries::wordAt(m_document.text(), at);
+        m_anchor = word.start;
+        m_cursor = word.end;
+    }
+    m_word = {m_anchor, m_cursor};
+    m_atLineEnd = false;
     m_doubleClickPoint = point;
     m_tripleClick.start(QApplication::doubleClickInterval(), this);
-    cursorMoved();
+    cursorMoved(false, false);
 }
 
 void TextControl::timerEvent(QTimerEvent* event) {
@@ -173,14 +225,9 @@ void TextControl::dragMove(QDragMoveEvent* event) {
         event->ignore();
         return;
     }
+    // Onto the dragged selection itself too, as in Qt's box: it moves there, to where it was.
     m_dropPosition = m_view.positionAt(event->position().toPoint());
-    const bool self = event->source() == m_view.widget();
-    if (self && m_dropPosition >= selectionStart() && m_dropPosition <= selectionEnd() &&
-        hasSelection()) {
-        event->ignore(); // onto itself
-    } else {
-        event->acceptProposedAction();
-    }
+    event->acceptProposedAction();
     m_view.repaint();
 }
 
@@ -194,24 +241,26 @@ void TextControl::drop(QDropEvent* event) {
     const QString text = event->mimeData()->hasText() ? event->mimeData()->text() : QString();
     qsizetype at = m_view.positionAt(event->position().toPoint());
     const bool self = event->source() == m_view.widget();
-    if (text.isEmpty() ||
-        (self && hasSelection() && at >= selectionStart() && at <= selectionEnd())) {
+    if (text.isEmpty()) {
         event->ignore();
         m_view.repaint();
         return;
     }
+    bool moved = false;
     if (self && event->dropAction() == Qt::MoveAction && hasSelection()) {
-        // Moved within the box: out of its old place first.
+        // Moved within the box: out of its old place first, in the same undo step.
         const qsizetype start = selectionStart();
         const qsizetype length = selectionEnd() - start;
         edit(start, length, QString(), Caret::AfterInsertion);
-        if (at > start) {
+        if (at >= start + length) {
             at -= length;
+        } else if (at > start) {
+            at = start; // onto itself
         }
         m_droppedOnSelf = true;
+        moved = true;
     }
-    edit(at, 0, withSeparators(text), Caret::AfterInsertion);
-    m_anchor = at; // the dropped text stays selected
-    cursorMoved();
+    // The caret after the dropped text, as in Qt's box.
+    edit(at, 0, withSeparators(text), Caret::AfterInsertion, TextDocument::Join::Later, moved);
     event->acceptProposedAction();
 }

@@ -44,8 +44,8 @@ void TextDocument::exchange(qsizetype position, const QString& out, const QStrin
 }
 
 std::optional<TextDocument::Change> TextDocument::replace(qsizetype position, qsizetype removeCount,
-                                                          QString inserted, qsizetype cursorBefore,
-                                                          qsizetype anchorBefore, bool typing) {
+                                                          QString inserted, Join join,
+                                                          bool sameStep) {
     if (removeCount == 0 && inserted.isEmpty()) {
         return std::nullopt;
     }
@@ -58,24 +58,28 @@ std::optional<TextDocument::Change> TextDocument::replace(qsizetype position, qs
     Step step;
     step.position = position;
     step.removed = m_text.mid(position, removeCount); // the whole text is shared, not copied
-    step.cursorBefore = cursorBefore;
-    step.anchorBefore = anchorBefore;
-    step.typing = typing;
+    const QChar paragraphSeparator(0x2029);
+    const bool paragraphBreak =
+        step.removed.contains(paragraphSeparator) || inserted.contains(paragraphSeparator);
+    step.grows = (join == Join::Later || join == Join::Typing) && !inserted.isEmpty() &&
+                 !inserted.endsWith(paragraphSeparator);
+    step.deletion = join == Join::Deleting && inserted.isEmpty() && !paragraphBreak;
 
     enum class Merge { None, TypingOn, BackspaceAgain, DeleteAgain };
     Merge merge = Merge::None;
-    Step* last = isUndoAvailable() ? &m_undo.back() : nullptr;
+    Step* last = isUndoAvailable() && !sameStep ? &m_undo.back() : nullptr;
     QString mergedRemoved;
-    if (typing && m_mergeTyping && last != nullptr && last->typing) {
-        if (removeCount == 0 && last->position + last->inserted.size() == position) {
-            merge = Merge::TypingOn;
-            reserveAppend(last->inserted, inserted.size());
-        } else if (inserted.isEmpty() && last->inserted.isEmpty() &&
-                   position + removeCount == last->position) {
+    if (last != nullptr && join == Join::Typing && removeCount == 0 && !paragraphBreak &&
+        last->grows && last->written == m_written &&
+        last->position + last->inserted.size() == position) {
+        merge = Merge::TypingOn;
+        reserveAppend(last->inserted, inserted.size());
+    } else if (last != nullptr && step.deletion && last->deletion) {
+        if (position + removeCount == last->position) {
             merge = Merge::BackspaceAgain;
             mergedRemoved.reserve(removeCount + last->removed.size());
             mergedRemoved.append(step.removed).append(last->removed);
-        } else if (inserted.isEmpty() && last->inserted.isEmpty() && position == last->position) {
+        } else if (position == last->position) {
             merge = Merge::DeleteAgain;
             reserveAppend(last->removed, removeCount);
         }
@@ -86,6 +90,9 @@ std::optional<TextDocument::Change> TextDocument::replace(qsizetype position, qs
     // From here on nothing allocates: the history takes the step as prepared.
     Change change{position, step.removed, inserted};
     step.inserted = std::move(inserted);
+    if (!step.inserted.isEmpty()) {
+        ++m_written;
+    }
     for (const Step& dropped : m_redo) {
         m_historySize -= cost(dropped);
     }
@@ -93,6 +100,7 @@ std::optional<TextDocument::Change> TextDocument::replace(qsizetype position, qs
     switch (merge) {
     case Merge::TypingOn:
         last->inserted.append(step.inserted);
+        last->written = m_written;
         m_historySize += step.inserted.size();
         break;
     case Merge::BackspaceAgain:
@@ -105,11 +113,14 @@ std::optional<TextDocument::Change> TextDocument::replace(qsizetype position, qs
         m_historySize += removeCount;
         break;
     case Merge::None:
+        if (sameStep && isUndoAvailable()) {
+            m_undo.back().continues = true;
+        }
+        step.written = m_written;
         m_historySize += cost(step);
         m_undo.push_back(std::move(step));
         break;
     }
-    m_mergeTyping = typing;
     trimHistory();
     return change;
 }
@@ -118,19 +129,22 @@ std::optional<TextDocument::Restored> TextDocument::undo() {
     if (!isUndoAvailable()) {
         return std::nullopt;
     }
-    reserveOneMore(m_redo);
-    Step& step = m_undo.back();
-    exchange(step.position, step.inserted, step.removed);
-    Restored restored{{step.position, step.inserted, step.removed},
-                      std::min(step.cursorBefore, m_text.size()),
-                      std::min(step.anchorBefore, m_text.size())};
-    m_redo.push_back(std::move(step));
-    m_undo.pop_back();
+    // A step may be made of several changes: undone last first.
+    Restored restored;
+    do {
+        reserveOneMore(m_redo);
+        restored.changes.reserve(restored.changes.size() + 1);
+        Step& step = m_undo.back();
+        exchange(step.position, step.inserted, step.removed);
+        restored.changes.push_back({step.position, step.inserted, step.removed});
+        restored.cursor = step.position + step.removed.size();
+        m_redo.push_back(std::move(step));
+        m_undo.pop_back();
+    } while (isUndoAvailable() && m_undo.back().continues);
     if (m_undo.size() == m_undoFirst) {
         m_undo.clear();
         m_undoFirst = 0;
     }
-    m_mergeTyping = false;
     return restored;
 }
 
@@ -138,14 +152,19 @@ std::optional<TextDocument::Restored> TextDocument::redo() {
     if (m_redo.empty()) {
         return std::nullopt;
     }
-    reserveOneMore(m_undo);
-    Step& step = m_redo.back();
-    exchange(step.position, step.removed, step.inserted);
-    const qsizetype after = step.position + step.inserted.size();
-    Restored restored{{step.position, step.removed, step.inserted}, after, after};
-    m_undo.push_back(std::move(step));
-    m_redo.pop_back();
-    m_mergeTyping = false;
+    Restored restored;
+    bool more = true;
+    while (more) {
+        reserveOneMore(m_undo);
+        restored.changes.reserve(restored.changes.size() + 1);
+        Step& step = m_redo.back();
+        exchange(step.position, step.removed, step.inserted);
+        restored.changes.push_back({step.position, step.removed, step.inserted});
+        restored.cursor = step.position + step.inserted.size();
+        more = step.continues && m_redo.size() > 1;
+        m_undo.push_back(std::move(step));
+        m_redo.pop_back();
+    }
     return restored;
 }
 
@@ -159,15 +178,18 @@ void TextDocument::clearHistory() {
     m_undoFirst = 0;
     m_redo.clear();
     m_historySize = 0;
-    m_mergeTyping = false;
 }
 
 void TextDocument::trimHistory() {
     // Oldest first, down to none: a step larger than the whole budget goes too, rather than keep
     // its text twice, in the box and here.
-    while (m_historySize > m_budget && isUndoAvailable()) {
-        m_historySize -= cost(m_undo[m_undoFirst]);
-        m_undo[m_undoFirst] = Step{}; // its texts go now
+    // A step made of several changes goes whole.
+    bool partOfStep = false;
+    while ((m_historySize > m_budget || partOfStep) && isUndoAvailable()) {
+        Step& oldest = m_undo[m_undoFirst];
+        partOfStep = oldest.continues;
+        m_historySize -= cost(oldest);
+        oldest = Step{}; // its texts go now
         ++m_undoFirst;
     }
     if (m_undo.size() == m_undoFirst) {

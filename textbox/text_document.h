@@ -22,11 +22,18 @@ public:
         QString removed;
         QString inserted;
     };
-    // A step undone or redone, and where it puts the caret and the anchor.
+    // A step undone or redone: its changes in the order made, and where the caret goes (as in
+    // Qt's box: after what undo put back, after what redo inserted; no selection).
     struct Restored {
-        Change change;
+        std::vector<Change> changes;
         qsizetype cursor = 0;
-        qsizetype anchor = 0;
+    };
+    // Whether a change may join the undo step before it, as Qt's document joins its commands.
+    enum class Join {
+        Never,    // a step of its own, and nothing joins it (Enter, a command's write)
+        Later,    // a step of its own that typing may go on (a paste, a drop)
+        Typing,   // joins a step whose insertion ends where it inserts
+        Deleting, // Backspace or Delete: joins a deletion next to it
     };
 
     // UTF-16 units of removed and inserted text that the history keeps at most.
@@ -50,19 +57,18 @@ public:
         m_follower = std::move(follower);
     }
 
-    // Replaces `removeCount` units at `position` by `inserted` as one undo step that restores
-    // the given caret and anchor. A typed step joins the typed step before it when it carries
-    // on where that one ended (typing on, Backspace after Backspace, Delete after Delete).
-    // Returns the change, or nothing when there was none.
+    // Replaces `removeCount` units at `position` by `inserted` as one undo step, or as part of
+    // the last one when `sameStep` (a move by drag and drop is one step). Typing joins the step
+    // before it when it goes on where that step's insertion ended and nothing was written
+    // elsewhere since, whatever the caret did in between; Backspace and Delete join a deletion
+    // next to them. A paragraph break joins nothing. Returns the change, or nothing when there
+    // was none.
     std::optional<Change> replace(qsizetype position, qsizetype removeCount, QString inserted,
-                                  qsizetype cursorBefore, qsizetype anchorBefore,
-                                  bool typing = false);
+                                  Join join = Join::Never, bool sameStep = false);
     std::optional<Restored> undo();
     std::optional<Restored> redo();
     bool isUndoAvailable() const { return m_undo.size() > m_undoFirst; }
     bool isRedoAvailable() const { return !m_redo.empty(); }
-    // The next typed step starts a step of its own (the caret moved in between).
-    void endTyping() { m_mergeTyping = false; }
 
     void setHistoryBudget(qsizetype units);
     qsizetype historyBudget() const { return m_budget; }
@@ -76,9 +82,10 @@ private:
         qsizetype position = 0;
         QString removed;
         QString inserted;
-        qsizetype cursorBefore = 0;
-        qsizetype anchorBefore = 0;
-        bool typing = false;
+        bool grows = false;     // typing where its insertion ends may join it
+        bool deletion = false;  // Backspace or Delete next to it may join it
+        bool continues = false; // the step after it in the history belongs to it
+        quint64 written = 0;    // m_written after its insertion
     };
     static qsizetype cost(const Step& step) {
         return step.removed.size() + step.inserted.size() + stepCost;
@@ -98,7 +105,9 @@ private:
     std::vector<Step> m_undo;
     std::size_t m_undoFirst = 0;
     std::vector<Step> m_redo;
-    bool m_mergeTyping = false;
+    // Counts insertions as they are made (not undone or redone ones): typing joins only the
+    // step that inserted last, as Qt's document joins only text written one after the other.
+    quint64 m_written = 0;
     qsizetype m_budget = defaultHistoryBudget;
     qsizetype m_historySize = 0;
 };

@@ -3,10 +3,12 @@
 #include "text_boundaries.h"
 
 #include <QFontMetricsF>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QtMath>
 
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 #include <utility>
 
@@ -24,6 +26,7 @@ void TextLayout::setFont(const QFont& font) {
     m_font = font;
     m_advances.assign(0x10000, -1.0F);
     m_wideAdvances.clear();
+    m_overhangs.assign(0x10000, -1.0F);
     m_lineHeight = std::max(1, qCeil(QFontMetricsF(m_font).height()));
     relayoutAll();
 }
@@ -60,6 +63,19 @@ double TextLayout::advance(char32_t codePoint) const {
     return *found;
 }
 
+double TextLayout::overhang(char32_t codePoint) const {
+    if (codePoint >= 0x10000) {
+        return 0;
+    }
+    float& reach = m_overhangs[codePoint];
+    if (reach < 0) {
+        // A negative right bearing: the glyph reaches past its advance.
+        reach = static_cast<float>(std::max<qreal>(
+            0, -QFontMetricsF(m_font).rightBearing(QChar(static_cast<char16_t>(codePoint)))));
+    }
+    return reach;
+}
+
 linebreak::Geometry TextLayout::geometry() const {
     linebreak::Geometry geometry;
     geometry.width = m_width;
@@ -71,7 +87,7 @@ void TextLayout::relayoutAll() {
     std::vector<linebreak::Index> starts{0};
     linebreak::breakLines(
         view(m_text), 0, geometry(), [this](char32_t c) { return advance(c); },
-        boundaries::Graphemes{m_text}, starts);
+        boundaries::Graphemes{m_text}, starts, [this](char32_t c) { return overhang(c); });
     m_lineStarts = std::move(starts);
 }
 
@@ -105,9 +121,11 @@ void TextLayout::relayout(qsizetype position, qsizetype removed, qsizetype added
     auto resumeAt = m_lineStarts.end();
     const linebreak::Geometry lineGeometry = geometry();
     const auto measure = [this](char32_t c) { return advance(c); };
+    const auto ink = [this](char32_t c) { return overhang(c); };
     const boundaries::Graphemes clusters{m_text};
     while (true) {
-        const Index next = linebreak::nextLineStart(text, start, lineGeometry, measure, clusters);
+        const Index next =
+            linebreak::nextLineStart(text, start, lineGeometry, measure, clusters, ink);
         if (next >= size) {
             if (next > start && linebreak::isSeparator(text[static_cast<std::size_t>(next - 1)])) {
                 fresh.push_back(next);
@@ -186,21 +204,72 @@ void TextLayout::layoutLine(QTextLayout& layout, qsizetype line, const Preedit& 
     layout.endLayout();
 }
 
+qsizetype TextLayout::hangingFrom(qsizetype line, const QTextLine& textLine) const {
+    const qsizetype start = lineStart(line);
+    const qsizetype end = lineEnd(line);
+    const qsizetype textEnd = lineTextEnd(line);
+    const bool endsParagraph =
+        line + 1 == lineCount() || (end > start && m_text[end - 1].unicode() == 0x2029);
+    // The last line of a paragraph keeps white space that fits.
+    if (endsParagraph && textLine.cursorToX(static_cast<int>(textEnd - start)) <= m_width) {
+        return textEnd;
+    }
+    qsizetype hangs = textEnd;
+    if (hangs > start && m_text[hangs - 1] == QLatin1Char('\t')) {
+        // A tab hangs when it ended the line by reaching past the edge.
+        return textLine.cursorToX(static_cast<int>(hangs - start)) > m_width ? hangs - 1 : hangs;
+    }
+    while (hangs > start && m_text[hangs - 1] != QLatin1Char('\t') &&
+           linebreak::breaksAfter(m_text[hangs - 1].unicode())) {
+        --hangs;
+    }
+    return hangs;
+}
+
+qreal TextLayout::xInLine(const QTextLine& textLine, qsizetype offset) const {
+    return std::min<qreal>(textLine.cursorToX(static_cast<int>(offset)), m_width);
+}
+
 qsizetype TextLayout::positionInLine(qsizetype line, qreal x, const Preedit& preedit) const {
     QTextLayout layout;
     layoutLine(layout, line, preedit);
     const qsizetype start = lineStart(line);
-    qsizetype position = start;
-    if (layout.lineCount() > 0) {
-        position += layout.lineAt(0).xToCursor(x, QTextLine::CursorBetweenCharacters);
+    const qsizetype textEnd = lineTextEnd(line);
+    if (layout.lineCount() == 0 || x <= 0) {
+        return start;
     }
-    position = std::clamp(position, start, lineTextEnd(line));
-    // The end of a line that wraps at white space is before that space.
-    if (position == lineEnd(line) && line + 1 < lineCount() && position > start &&
-        m_text[position - 1].isSpace()) {
-        --position;
+    const QTextLine textLine = layout.lineAt(0);
+    if (!preedit.text.isEmpty() && preedit.line == line) {
+        // Text being composed is in the layout, not in the text: Qt's own search.
+        return std::clamp<qsizetype>(
+            start + textLine.xToCursor(x, QTextLine::CursorBetweenCharacters), start, textEnd);
     }
-    return position;
+    // Right of the text's ink, as Qt counts a line's width.
+    const qsizetype hangs = hangingFrom(line, textLine);
+    qreal textWidth = xInLine(textLine, hangs - start);
+    if (hangs > start) {
+        QChar last = m_text[hangs - 1];
+        textWidth += last.isLowSurrogate() ? 0 : overhang(last.unicode());
+    }
+    if (x >= textWidth) {
+        const qsizetype end = lineEnd(line);
+        const bool endsParagraph = line + 1 == lineCount() || m_text[end - 1].unicode() == 0x2029;
+        return endsParagraph ? textEnd : end - 1;
+    }
+    // The nearest place between clusters, the first of two as near. (QTextLine::xToCursor puts
+    // a point just right of a letter with a combining accent at the end of its run.)
+    const QString text = m_text.mid(start, textEnd - start);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype best = 0;
+    qreal distance = x;
+    while (finder.toNextBoundary() > 0) {
+        const qreal d = std::abs(x - xInLine(textLine, finder.position()));
+        if (d < distance) {
+            distance = d;
+            best = finder.position();
+        }
+    }
+    return start + best;
 }
 
 qreal TextLayout::xInLine(qsizetype line, qsizetype position, const Preedit& preedit) const {
@@ -209,5 +278,5 @@ qreal TextLayout::xInLine(qsizetype line, qsizetype position, const Preedit& pre
     if (layout.lineCount() == 0) {
         return 0;
     }
-    return layout.lineAt(0).cursorToX(static_cast<int>(position - lineStart(line)));
+    return xInLine(layout.lineAt(0), position - lineStart(line));
 }

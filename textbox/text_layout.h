@@ -9,6 +9,7 @@
 #include <vector>
 
 class QTextLayout;
+class QTextLine;
 
 // Text that an input method is composing, shown at a position of a line but not yet in the
 // text; no line when there is none.
@@ -57,12 +58,20 @@ public:
 
     // Qt's layout of one line, its text starting at x 0.
     void layoutLine(QTextLayout& layout, qsizetype line, const Preedit& preedit = {}) const;
-    // The position nearest x on a line, and the x of a position on it.
+    // The position nearest x on a line, and the x of a position on it. As in Qt's layout, white
+    // space at the end of a line that does not end its paragraph, or that does not fit, hangs
+    // past the edge: right of the text is the line's end (before its last character, the space
+    // or line break it goes on after, when the paragraph goes on), and a caret in that white
+    // space stands at the edge.
     qsizetype positionInLine(qsizetype line, qreal x, const Preedit& preedit = {}) const;
     qreal xInLine(qsizetype line, qsizetype position, const Preedit& preedit = {}) const;
+    // The same x from a line laid out by layoutLine(), `offset` units into it.
+    qreal xInLine(const QTextLine& textLine, qsizetype offset) const;
 
-    // A character's width in pixels, as the line breaking counts it.
+    // A character's width in pixels, as the line breaking counts it, and how far its ink
+    // reaches right of that.
     double advance(char32_t codePoint) const;
+    double overhang(char32_t codePoint) const;
     linebreak::Geometry geometry() const;
 
 private:
@@ -73,4 +82,8 @@ private:
     std::vector<linebreak::Index> m_lineStarts{0};
     mutable std::vector<float> m_advances; // per UTF-16 unit, < 0 until measured
     mutable QHash<char32_t, float> m_wideAdvances;
+    mutable std::vector<float> m_overhangs; // per UTF-16 unit, < 0 until measured
+
+    // Where white space that hangs past the line's edge starts; the line's text end if none.
+    qsizetype hangingFrom(qsizetype line, const QTextLine& textLine) const;
 };

@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextCursor>
 #include <QTranslator>
 
 #include <memory>
@@ -47,8 +48,11 @@ private slots:
     void undoAndRedo();
     void clipboard();
     void mouse();
+    void contextMenuAsQt_data();
     void contextMenuAsQt();
     void inputMethod();
+    void inputMethodQueriesAsQt_data();
+    void inputMethodQueriesAsQt();
     void dragAndDrop();
     void accessibility();
     void scrollBar();
@@ -376,7 +380,7 @@ void TextBoxTest::mouse() {
     QVERIFY(!m_box->hasSelection());
     QTest::qWait(QApplication::doubleClickInterval() + 50);
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, pointAt(8));
-    QTest::mouseMove(viewport, pointAt(14));
+    QTest::mouseMove(viewport, pointAt(17)); // nearer the end of "second" than its start
     QCOMPARE(m_box->selectedText(), QStringLiteral("words\u2029second"));
     QTest::mouseMove(viewport, pointAt(2));
     QCOMPARE(m_box->selectedText(), QStringLiteral("first words"));
@@ -387,9 +391,20 @@ void TextBoxTest::mouse() {
 }
 
 // The menu is Qt's own: the same actions, captions (in Slovak) and states as a plain-text edit's.
+void TextBoxTest::contextMenuAsQt_data() {
+    QTest::addColumn<bool>("withSelection");
+    QTest::addColumn<int>("clipboard"); // 0: text, 1: empty text, 2: nothing
+    QTest::newRow("text on the clipboard") << false << 0;
+    QTest::newRow("a selection") << true << 0;
+    QTest::newRow("empty text on the clipboard: no Paste") << false << 1;
+    QTest::newRow("nothing on the clipboard: no Paste") << true << 2;
+}
+
 void TextBoxTest::contextMenuAsQt() {
+    QFETCH(bool, withSelection);
+    QFETCH(int, clipboard);
     QPlainTextEdit qt;
-    for (bool withSelection : {false, true}) {
+    {
         // Both can undo the insertion.
         qt.setPlainText(QString());
         qt.insertPlainText(QStringLiteral("abc"));
@@ -398,7 +413,11 @@ void TextBoxTest::contextMenuAsQt() {
             qt.selectAll();
             m_box->selectAll();
         }
-        QApplication::clipboard()->setText(QStringLiteral("x"));
+        if (clipboard == 2) {
+            QApplication::clipboard()->clear();
+        } else {
+            QApplication::clipboard()->setText(clipboard == 0 ? QStringLiteral("x") : QString());
+        }
         std::unique_ptr<QMenu> theirs(qt.createStandardContextMenu());
         std::unique_ptr<QMenu> ours(m_box->createStandardContextMenu());
         QStringList expected;
@@ -453,6 +472,35 @@ void TextBoxTest::inputMethod() {
     QVERIFY(m_box->inputMethodQuery(Qt::ImCursorRectangle).toRect().isValid());
 }
 
+void TextBoxTest::inputMethodQueriesAsQt_data() {
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("cursor");
+    QTest::newRow("caret") << 4 << 4;
+    QTest::newRow("selection forwards") << 2 << 6;
+    QTest::newRow("selection backwards") << 6 << 2;
+}
+
+// What an input method asks of a paragraph, as Qt's box answers it.
+void TextBoxTest::inputMethodQueriesAsQt() {
+    QFETCH(int, anchor);
+    QFETCH(int, cursor);
+    const QString text = QStringLiteral("jeden dva tri");
+    QPlainTextEdit qt;
+    qt.setPlainText(text);
+    QTextCursor selection = qt.textCursor();
+    selection.setPosition(anchor);
+    selection.setPosition(cursor, QTextCursor::KeepAnchor);
+    qt.setTextCursor(selection);
+    m_box->replaceText(text);
+    m_box->setCursorPosition(anchor);
+    m_box->setCursorPosition(cursor, true);
+    for (const Qt::InputMethodQuery query :
+         {Qt::ImCursorPosition, Qt::ImAnchorPosition, Qt::ImSurroundingText,
+          Qt::ImCurrentSelection, Qt::ImTextBeforeCursor, Qt::ImTextAfterCursor}) {
+        QCOMPARE(m_box->inputMethodQuery(query), qt.inputMethodQuery(query));
+    }
+}
+
 void TextBoxTest::dragAndDrop() {
     m_box->replaceText(QStringLiteral("start end"));
     QMimeData data;
@@ -464,7 +512,9 @@ void TextBoxTest::dragAndDrop() {
     QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(m_box->viewport(), &drop);
     QCOMPARE(m_box->text(), QStringLiteral("start x\u2029y end"));
-    QCOMPARE(m_box->selectedText(), QStringLiteral("x\u2029y ")); // the dropped text
+    // The caret after the dropped text, as in Qt's box.
+    QCOMPARE(m_box->cursorPosition(), 10);
+    QVERIFY(!m_box->hasSelection());
 }
 
 void TextBoxTest::accessibility() {
@@ -508,9 +558,10 @@ void TextBoxTest::scrollBar() {
     m_box->replaceText(QString("line\n").repeated(100));
     QVERIFY(bar->maximum() > 90);
     QTest::keyClick(m_box.get(), Qt::Key_End, Qt::ControlModifier);
-    QCOMPARE(bar->value(), bar->maximum()); // the caret is in view
-    QTest::keyClick(m_box.get(), Qt::Key_PageUp);
-    QCOMPARE(bar->value(), bar->maximum() - bar->pageStep());
+    QVERIFY(m_box->cursorRect().bottom() < m_box->viewport()->height()); // the caret is in view
+    const int bottom = bar->value();
+    QTest::keyClick(m_box.get(), Qt::Key_PageUp); // by the lines the view shows
+    QCOMPARE(bar->value(), bottom - m_box->viewport()->height() / m_box->cursorRect().height());
     QTest::keyClick(m_box.get(), Qt::Key_Home, Qt::ControlModifier);
     QCOMPARE(bar->value(), 0);
     // A command appending text leaves the view where it was.
@@ -527,6 +578,17 @@ void TextBoxTest::scrollBar() {
     QVERIFY(m_box->selectionEnd() >= m_box->lineStart(stoppedAt + 1));
     QTest::qWait(200);
     QCOMPARE(bar->value(), stoppedAt);
+    // And past the top edge, back up, selecting from where the button went down (after a click
+    // that ends the selection).
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(5, viewport->height() - 5));
+    QVERIFY(!m_box->hasSelection());
+    const qsizetype pressedAt = m_box->positionAt(QPoint(5, viewport->height() - 5));
+    QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(5, viewport->height() - 5));
+    QTest::mouseMove(viewport, QPoint(5, -20));
+    QTRY_VERIFY(bar->value() <= stoppedAt - 3);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(5, -20));
+    QCOMPARE(m_box->anchorPosition(), pressedAt);
+    QVERIFY(m_box->cursorPosition() <= m_box->lineStart(bar->value()));
 }
 
 // Characters that a text box may mishandle are kept exactly, drawn, and walked over.

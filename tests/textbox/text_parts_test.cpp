@@ -240,14 +240,14 @@ void TextPartsTest::historyBudget() {
         const int count = step.section(QLatin1Char(' '), 1, 1).toInt();
         const qsizetype end = document.size();
         if (verb == QLatin1String("insert")) {
-            document.replace(end, 0, QString(count, QChar(letter++)), end, end);
+            document.replace(end, 0, QString(count, QChar(letter++)));
         } else if (verb == QLatin1String("type")) {
             for (int i = 0; i < count; ++i) {
                 const qsizetype at = document.size();
-                document.replace(at, 0, QStringLiteral("t"), at, at, true);
+                document.replace(at, 0, QStringLiteral("t"), TextDocument::Join::Typing);
             }
         } else if (verb == QLatin1String("replace")) {
-            document.replace(0, end, QString(count, QLatin1Char('r')), end, end);
+            document.replace(0, end, QString(count, QLatin1Char('r')));
         } else if (verb == QLatin1String("undo")) {
             QVERIFY(document.undo());
         } else {
@@ -311,9 +311,11 @@ void TextPartsTest::lineTableFollowsEdits() {
         if (random.bounded(10) == 0) {
             document.undo();
         } else {
-            document.replace(position, removed, inserted, position, position, random.bounded(2));
+            document.replace(position, removed, inserted,
+                             random.bounded(2) ? TextDocument::Join::Typing
+                                               : TextDocument::Join::Never);
         }
-        freshText.replace(0, freshText.size(), document.text(), 0, 0);
+        freshText.replace(0, freshText.size(), document.text());
         fresh.relayoutAll();
         QVERIFY2(layout.lineStarts() == fresh.lineStarts(),
                  qPrintable(QStringLiteral("step %1").arg(step)));

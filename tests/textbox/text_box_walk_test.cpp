@@ -1,0 +1,958 @@
+// The multi-line box against Qt's plain-text box: both set up alike get the same user actions
+// (keys, typed text, the clipboard, the mouse at points of the text, drops), and after every
+// step they must hold the same text, caret and selection, show the same first line and agree on
+// what can be undone; the box's lines must also be those of a fresh box given the whole text.
+//
+// A random walk from a seed, and named rows of actions for differences found on the way.
+// SIFROVANIE_WALK_SEED and SIFROVANIE_WALK_STEPS choose the walk; a failure prints the seed, the
+// step and the actions before it, enough to replay it.
+
+#include "text_box.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QDeadlineTimer>
+#include <QFontMetricsF>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QStyleHints>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextBoundaryFinder>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace {
+
+struct Action {
+    enum class Kind {
+        Key,         // a key with modifiers, and the text a keyboard sends with it
+        Copy,        // text copied in another program: put on the clipboard
+        Click,       // with modifiers: Shift+click
+        DoubleClick, // then a drag to `to` if it is not -1
+        TripleClick, // then a drag to `to` if it is not -1
+        Drag,        // press at `at`, move to `to`, release
+        Drop,        // `text` dragged in from another program, dropped at `at`
+    };
+    Kind kind = Kind::Key;
+    Qt::Key key = Qt::Key_unknown;
+    Qt::KeyboardModifiers modifiers;
+    QString text;
+    qsizetype at = 0;
+    qsizetype to = -1;
+    qsizetype via = -1; // a drag goes through here first, if not -1
+};
+
+QString visible(QString text) {
+    text.replace(QChar(0x2029), QStringLiteral("¶"));
+    text.replace(QChar(0x2028), QStringLiteral("↵"));
+    text.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    text.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
+    text.replace(QLatin1Char('\t'), QStringLiteral("\\t"));
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+QString describe(const Action& action) {
+    const QString through =
+        action.via >= 0 ? QStringLiteral(" through %1").arg(action.via) : QString();
+    const QString drag = action.to >= 0
+                             ? QStringLiteral(" and drag%1 to %2").arg(through).arg(action.to)
+                             : QString();
+    switch (action.kind) {
+    case Action::Kind::Key:
+        if (action.key == Qt::Key_unknown || (action.modifiers & ~Qt::ShiftModifier) == 0) {
+            if (!action.text.isEmpty() && action.text.at(0).isPrint()) {
+                return QStringLiteral("type ") + visible(action.text);
+            }
+            if (!action.text.isEmpty() && action.text.at(0).isHighSurrogate()) {
+                return QStringLiteral("type ") + visible(action.text);
+            }
+        }
+        return QKeySequence(action.key | action.modifiers).toString();
+    case Action::Kind::Copy:
+        return QStringLiteral("copy elsewhere ") + visible(action.text);
+    case Action::Kind::Click:
+        return (action.modifiers & Qt::ShiftModifier ? QStringLiteral("Shift+click at %1")
+                                                     : QStringLiteral("click at %1"))
+            .arg(action.at);
+    case Action::Kind::DoubleClick:
+        return QStringLiteral("double click at %1").arg(action.at) + drag;
+    case Action::Kind::TripleClick:
+        return QStringLiteral("triple click at %1").arg(action.at) + drag;
+    case Action::Kind::Drag:
+        return QStringLiteral("drag from %1%2 to %3").arg(action.at).arg(through).arg(action.to);
+    case Action::Kind::Drop:
+        return QStringLiteral("drop %1 at %2").arg(visible(action.text)).arg(action.at);
+    }
+    return {};
+}
+
+// The text a keyboard sends with a key: control characters with Ctrl, as X11 and Windows do.
+QString keyText(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    if (modifiers & Qt::ControlModifier) {
+        if (key >= Qt::Key_A && key <= Qt::Key_Z) {
+            return QString(QChar(key - Qt::Key_A + 1));
+        }
+        return {};
+    }
+    switch (key) {
+    case Qt::Key_Return:
+        return QStringLiteral("\r");
+    case Qt::Key_Backspace:
+        return QStringLiteral("\b");
+    case Qt::Key_Delete:
+        return QStringLiteral("\x7f");
+    default:
+        return {};
+    }
+}
+
+Action key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    return {Action::Kind::Key, key, modifiers, keyText(key, modifiers)};
+}
+
+Action typed(const QString& text) {
+    Qt::Key code = Qt::Key_unknown;
+    Qt::KeyboardModifiers modifiers;
+    const QChar c = text.at(0);
+    if (c.unicode() < 0x80 && c.isLetter()) {
+        code = Qt::Key(Qt::Key_A + (c.toUpper().unicode() - 'A'));
+        modifiers = c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier;
+    } else if (c == QLatin1Char(' ')) {
+        code = Qt::Key_Space;
+    }
+    return {Action::Kind::Key, code, modifiers, text};
+}
+
+Action copied(const QString& text) {
+    return {Action::Kind::Copy, Qt::Key_unknown, {}, text};
+}
+
+Action mouse(Action::Kind kind, qsizetype at, qsizetype to = -1,
+             Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    return {kind, Qt::Key_unknown, modifiers, QString(), at, to};
+}
+
+Action dropped(const QString& text, qsizetype at) {
+    return {Action::Kind::Drop, Qt::Key_unknown, {}, text, at};
+}
+
+// What the walk needs of either box.
+class Side {
+public:
+    virtual ~Side() = default;
+    virtual QWidget* widget() const = 0;
+    virtual QWidget* viewport() const = 0;
+    virtual QScrollBar* scrollBar() const = 0;
+    // Separators as U+2029 (Enter) and U+2028 (Shift+Enter).
+    virtual QString text() const = 0;
+    virtual qsizetype cursor() const = 0;
+    virtual qsizetype anchor() const = 0;
+    virtual bool canUndo() const = 0;
+    virtual bool canRedo() const = 0;
+    // Where a caret before `position` stands, in the viewport.
+    virtual QRect caretRect(qsizetype position) const = 0;
+};
+
+class BoxSide : public Side {
+public:
+    explicit BoxSide(TextBox* box) : m_box(box) {}
+    QWidget* widget() const override { return m_box; }
+    QWidget* viewport() const override { return m_box->viewport(); }
+    QScrollBar* scrollBar() const override { return m_box->verticalScrollBar(); }
+    QString text() const override { return m_box->text(); }
+    qsizetype cursor() const override { return m_box->cursorPosition(); }
+    qsizetype anchor() const override { return m_box->anchorPosition(); }
+    bool canUndo() const override { return m_box->isUndoAvailable(); }
+    bool canRedo() const override { return m_box->isRedoAvailable(); }
+    QRect caretRect(qsizetype position) const override { return m_box->characterRect(position); }
+
+private:
+    TextBox* m_box;
+};
+
+class QtSide : public Side {
+public:
+    explicit QtSide(QPlainTextEdit* edit) : m_edit(edit) {}
+    QWidget* widget() const override { return m_edit; }
+    QWidget* viewport() const override { return m_edit->viewport(); }
+    QScrollBar* scrollBar() const override { return m_edit->verticalScrollBar(); }
+    QString text() const override { return m_edit->document()->toRawText(); }
+    qsizetype cursor() const override { return m_edit->textCursor().position(); }
+    qsizetype anchor() const override { return m_edit->textCursor().anchor(); }
+    bool canUndo() const override { return m_edit->document()->isUndoAvailable(); }
+    bool canRedo() const override { return m_edit->document()->isRedoAvailable(); }
+    QRect caretRect(qsizetype position) const override {
+        QTextCursor cursor(m_edit->document());
+        cursor.setPosition(static_cast<int>(position));
+        return m_edit->cursorRect(cursor);
+    }
+
+private:
+    QPlainTextEdit* m_edit;
+};
+
+// Where a user clicks to put the caret before `position`: inside the character there, in its
+// first quarter, by the side's own geometry; past the end of a line's text, just after it.
+QPoint pointAt(const Side& side, qsizetype position) {
+    const QString text = side.text();
+    const QRect here = side.caretRect(position);
+    int x = here.left() + 2;
+    if (position < text.size() && text.at(position) != QChar(0x2029) &&
+        text.at(position) != QChar(0x2028)) {
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+        finder.setPosition(position);
+        const qsizetype next = finder.toNextBoundary();
+        const QRect there = side.caretRect(next);
+        const qreal width = there.top() == here.top() && there.left() > here.left()
+                                ? there.left() - here.left()
+                                : QFontMetricsF(side.widget()->font())
+                                      .horizontalAdvance(text.mid(position, next - position));
+        x = here.left() + std::max(1, static_cast<int>(width / 4));
+    }
+    // White space hanging past the edge: the user clicks at the edge.
+    x = std::min(x, side.viewport()->width() - 1);
+    return {x, here.center().y()};
+}
+
+bool afterAccent(const QString& text, qsizetype position) {
+    return position > 0 && text.at(position - 1).category() == QChar::Mark_NonSpacing;
+}
+
+// Every grapheme boundary of the text, where a caret may stand.
+std::vector<qsizetype> boundaries(const QString& text) {
+    std::vector<qsizetype> out{0};
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    while (finder.toNextBoundary() > 0) {
+        out.push_back(finder.position());
+    }
+    return out;
+}
+
+// Random actions over the alphabet and the kinds of text where the two boxes are meant to
+// agree.
+//
+// Left out by construction, because the box differs from Qt's on purpose:
+// - right-to-left text: Left and Right move in the order of the text, not visually;
+// - hyphens, slashes and other punctuation after which Qt may break a line, and CJK characters,
+//   before which it may: the box breaks a line at a word only after white space;
+// - punctuation next to letters: Ctrl+Left and Ctrl+Right stop where letters, punctuation and
+//   white space meet, not at Unicode word boundaries;
+// - input methods, which see 1,000 characters around the caret and not the whole paragraph;
+// - after End on a line that wraps without white space the box shows the caret at that line's
+//   end and Home, End, Up and Down go on from there; Qt's box shows it at the next line's start;
+// - a click or an Up or Down move just right of a letter with a combining accent finds the
+//   nearest place between characters; Qt's box may find the end of the run (and an accent alone
+//   after white space, which Qt's box does not place as the box does, is not typed).
+// And left out where Qt's box does what its internals happen to make of it, below where each is
+// generated: a second Backspace or Delete in a row, Shift+click after undo following a double
+// click, Enter in an empty box, a drop into a long text or at its very start, a drag from inside
+// the selection (no drag loop on the offscreen platform; tested on X11).
+class Generator {
+public:
+    explicit Generator(quint32 seed) : m_random(seed) {}
+
+    // What the last action was, for the rules below.
+    Action next(const TextBox& box) {
+        Action action = choose(box);
+        const bool deletes = action.kind == Action::Kind::Key &&
+                             (action.key == Qt::Key_Backspace || action.key == Qt::Key_Delete) &&
+                             action.modifiers == Qt::NoModifier;
+        const bool edits =
+            action.kind == Action::Kind::Drop ||
+            (action.kind == Action::Kind::Key && !action.text.isEmpty() &&
+             action.modifiers != Qt::ControlModifier) ||
+            (action.kind == Action::Kind::Key && action.key == Qt::Key_Return) ||
+            (action.kind == Action::Kind::Key && action.modifiers == Qt::ControlModifier &&
+             (action.key == Qt::Key_X || action.key == Qt::Key_V ||
+              action.key == Qt::Key_Backspace || action.key == Qt::Key_Delete));
+        if (!deletes && edits) {
+            m_deletedLast = false;
+        }
+        const bool undoes = action.kind == Action::Kind::Key &&
+                            (action.key == Qt::Key_Z || action.key == Qt::Key_Y) &&
+                            (action.modifiers & Qt::ControlModifier);
+        if (action.kind == Action::Kind::DoubleClick || action.kind == Action::Kind::TripleClick) {
+            m_clicked = Clicked::Words;
+        } else if (undoes && m_clicked == Clicked::Words) {
+            m_clicked = Clicked::Undone;
+        } else if ((action.kind == Action::Kind::Click && action.modifiers == Qt::NoModifier &&
+                    !(box.hasSelection() && action.at >= box.selectionStart() &&
+                      action.at <= box.selectionEnd())) ||
+                   action.kind == Action::Kind::Drag) {
+            m_clicked = Clicked::Nothing;
+        }
+        return action;
+    }
+
+private:
+    Action choose(const TextBox& box);
+    int below(int n) { return static_cast<int>(m_random.bounded(n)); }
+    bool chance(int percent) { return below(100) < percent; }
+    QString character();
+    QString typedCharacter(const TextBox& box);
+    QString word(int length);
+    QString snippet();
+    qsizetype visiblePosition(const TextBox& box);
+    Action dragged(const TextBox& box, Action::Kind kind, qsizetype at);
+    static bool accentsNear(const TextBox& box, Qt::Key key);
+
+    QRandomGenerator m_random;
+    bool m_deletedLast = false; // the last edit was a Backspace or Delete of one character
+    // Whether a double or triple click's words or paragraphs are remembered, and whether an
+    // undo or redo came since.
+    enum class Clicked { Nothing, Words, Undone } m_clicked = Clicked::Nothing;
+};
+
+QString Generator::character() {
+    static const QString ascii =
+        QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    static const QString slovak = QStringLiteral("áäčďéíĺľňóôŕšťúýžÁČĎÉÍĽŇÓŠŤÚÝŽ");
+    const int kind = below(100);
+    if (kind < 55) {
+        return ascii.at(below(static_cast<int>(ascii.size())));
+    }
+    if (kind < 75) {
+        return slovak.at(below(static_cast<int>(slovak.size())));
+    }
+    if (kind < 90) {
+        return QString(QLatin1Char(' '));
+    }
+    if (kind < 95) {
+        return QStringLiteral("\U0001D538"); // a letter outside the BMP: a surrogate pair
+    }
+    return QStringLiteral("\u0301"); // a combining acute accent
+}
+
+// Typed at the caret: an accent only after a letter, where it is typed. On white space Qt's box
+// puts a click just after the space and the accent at the next character.
+QString Generator::typedCharacter(const TextBox& box) {
+    QString c = character();
+    const qsizetype caret = box.cursorPosition();
+    if (c == QStringLiteral("\u0301") &&
+        (box.hasSelection() || caret == 0 || !box.text().at(caret - 1).isLetter())) {
+        c = QStringLiteral("e");
+    }
+    return c;
+}
+
+QString Generator::word(int length) {
+    QString out;
+    while (out.size() < length) {
+        const QString c = character();
+        if (c != QLatin1String(" ") && (!out.isEmpty() || c != QStringLiteral("\u0301"))) {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Text copied from elsewhere: words and spaces, line breaks of every kind with indentation
+// after them, sometimes a run too long for a line.
+QString Generator::snippet() {
+    QString out;
+    const int parts = 1 + below(6);
+    for (int i = 0; i < parts; ++i) {
+        const int kind = below(100);
+        if (kind < 50) {
+            out += word(1 + below(8));
+        } else if (kind < 70) {
+            out += QString(1 + below(2), QLatin1Char(' '));
+        } else if (kind < 85) {
+            static const char* const breaks[] = {"\n", "\r\n", "\r", "\u2028", "\u2029"};
+            out += QString::fromUtf8(breaks[below(5)]);
+            out += QString(below(4), QLatin1Char(' '));
+        } else if (kind < 90) {
+            out += QLatin1Char('\t');
+        } else {
+            out += word(20 + below(30));
+        }
+    }
+    return out;
+}
+
+// Up, Down, PageUp and PageDown find their place on the lines they pass with the caret's x.
+// On a line with a combining accent Qt's box may find the end of the run instead: no such moves
+// there.
+bool Generator::accentsNear(const TextBox& box, Qt::Key key) {
+    if (key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_PageUp &&
+        key != Qt::Key_PageDown) {
+        return false;
+    }
+    const qsizetype reach = box.verticalScrollBar()->pageStep() + 2;
+    const qsizetype line = box.lineAt(box.cursorPosition());
+    const qsizetype first = std::max<qsizetype>(0, line - reach);
+    const qsizetype last = std::min(box.lineCount() - 1, line + reach);
+    const qsizetype end = last + 1 < box.lineCount() ? box.lineStart(last + 1) : box.text().size();
+    for (qsizetype i = box.lineStart(first); i < end; ++i) {
+        if (box.text().at(i).category() == QChar::Mark_NonSpacing) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A position in a line that is in view, at the start of a character.
+qsizetype Generator::visiblePosition(const TextBox& box) {
+    const qsizetype first = box.verticalScrollBar()->value();
+    const qsizetype last =
+        std::min(box.lineCount(), first + box.verticalScrollBar()->pageStep()) - 1;
+    const qsizetype line = first + below(static_cast<int>(last - first + 1));
+    const qsizetype start = box.lineStart(line);
+    const qsizetype end = line + 1 < box.lineCount() ? box.lineStart(line + 1) : box.text().size();
+    qsizetype position = start + below(static_cast<int>(end - start + 1));
+    if (position == end && line + 1 < box.lineCount()) {
+        position = end - 1; // the next line's start is not on this line
+    }
+    const std::vector<qsizetype> starts = boundaries(box.text());
+    position = *(std::upper_bound(starts.begin(), starts.end(), position) - 1);
+    // Not just right of an accent: Qt's box puts a click there at the end of the run.
+    while (position > 0 && afterAccent(box.text(), position)) {
+        position = *(std::lower_bound(starts.begin(), starts.end(), position) - 1);
+    }
+    return position;
+}
+
+Action Generator::choose(const TextBox& box) {
+    const qsizetype size = box.text().size();
+    if (size > 600 && chance(20)) {
+        return key(Qt::Key_A, Qt::ControlModifier); // and the next typing replaces it all
+    }
+    const int kind = below(100);
+    if (kind < 30) {
+        return typed(typedCharacter(box));
+    }
+    if (kind < 36) {
+        const Qt::KeyboardModifiers modifiers = chance(70) ? Qt::NoModifier : Qt::ShiftModifier;
+        // Enter in an empty box, or over all its text: Qt's box records an undo step more,
+        // which changes nothing when undone.
+        if (modifiers == Qt::NoModifier && box.selectionEnd() - box.selectionStart() == size) {
+            return typed(QStringLiteral("e"));
+        }
+        return key(Qt::Key_Return, modifiers);
+    }
+    if (kind < 48) {
+        const Qt::Key keys[] = {Qt::Key_Backspace, Qt::Key_Delete};
+        Qt::KeyboardModifiers modifiers = chance(60) ? Qt::NoModifier : Qt::ControlModifier;
+        // Qt's box joins a Backspace or Delete to the deletion before it only where the two
+        // characters were written one after the other into its store, which only it knows: no
+        // second one in a row here (rows with pasted text try runs of them).
+        if (modifiers == Qt::NoModifier && m_deletedLast) {
+            modifiers = Qt::ControlModifier;
+        }
+        m_deletedLast = modifiers == Qt::NoModifier && !box.hasSelection();
+        return key(keys[below(2)], modifiers);
+    }
+    if (kind < 68) {
+        const Qt::Key keys[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up,     Qt::Key_Down,
+                                Qt::Key_Home, Qt::Key_End,   Qt::Key_PageUp, Qt::Key_PageDown,
+                                Qt::Key_Left, Qt::Key_Right, Qt::Key_Up,     Qt::Key_Down};
+        Qt::Key moving = keys[below(12)];
+        // After End on a line that wraps without white space the box shows the caret at that
+        // line's end and goes on from there; Qt's box shows it at the start of the next line.
+        const bool atLineEnd =
+            box.cursorRect().top() != box.characterRect(box.cursorPosition()).top();
+        const qsizetype line = box.lineAt(box.cursorPosition());
+        const bool wrapsInWord =
+            line + 1 < box.lineCount() && !box.text().at(box.lineStart(line + 1) - 1).isSpace();
+        if (accentsNear(box, moving) ||
+            (atLineEnd && moving != Qt::Key_Left && moving != Qt::Key_Right) ||
+            (wrapsInWord && moving == Qt::Key_End)) {
+            moving = Qt::Key_Right;
+        }
+        Qt::KeyboardModifiers modifiers;
+        if (chance(40)) {
+            modifiers |= Qt::ShiftModifier;
+        }
+        // Ctrl with Left, Right, Home and End; Ctrl+Up and Down scroll in Qt's box.
+        if (moving != Qt::Key_Up && moving != Qt::Key_Down && moving != Qt::Key_PageUp &&
+            moving != Qt::Key_PageDown && chance(35)) {
+            modifiers |= Qt::ControlModifier;
+        }
+        return key(moving, modifiers);
+    }
+    if (kind < 78) {
+        const Qt::Key keys[] = {Qt::Key_A, Qt::Key_X, Qt::Key_C, Qt::Key_V,
+                                Qt::Key_Z, Qt::Key_Z, Qt::Key_Y};
+        const Qt::Key editing = keys[below(7)];
+        if (editing == Qt::Key_Z && chance(25)) {
+            return key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); // redo
+        }
+        return key(editing, Qt::ControlModifier);
+    }
+    if (kind < 83) {
+        return copied(snippet());
+    }
+    // Into a short text, a few words: Qt's box makes sure that the caret is in view while the
+    // drop is still under way, with the lines as they were, and may scroll too far.
+    if (kind < 85 && box.lineCount() <= 2) {
+        // Not at the very start: Qt's box puts the caret at the end of the first paragraph
+        // when such a drop is undone.
+        qsizetype at = visiblePosition(box);
+        const std::vector<qsizetype> starts = boundaries(box.text());
+        for (std::size_t i = 1; at == 0 && i < starts.size(); ++i) {
+            if (!afterAccent(box.text(), starts[i])) {
+                at = starts[i];
+            }
+        }
+        if (at > 0 || size == 0) {
+            QString text = word(1 + below(6));
+            if (chance(50)) {
+                text += chance(50) ? QStringLiteral(" ") : QStringLiteral("\r\n");
+                text += word(1 + below(6));
+            }
+            return dropped(text, at);
+        }
+    }
+    const qsizetype at = visiblePosition(box);
+    const int gesture = below(100);
+    if (gesture < 35) {
+        return mouse(Action::Kind::Click, at);
+    }
+    // After Ctrl+Z or Ctrl+Y, Qt's box may or may not go on by the words or paragraphs of the
+    // last double or triple click, as its cursors happen to share their state: no Shift+click
+    // then, until a plain click forgets them.
+    if (gesture < 45 && m_clicked != Clicked::Undone) {
+        return mouse(Action::Kind::Click, at, -1, Qt::ShiftModifier);
+    }
+    // A drag from inside the selection moves the text, in a drag loop that Qt's offscreen
+    // platform does not have: such drags are tested on X11.
+    if (gesture < 70 &&
+        (!box.hasSelection() || at < box.selectionStart() || at > box.selectionEnd())) {
+        return dragged(box, Action::Kind::Drag, at);
+    }
+    if (gesture < 70) {
+        return mouse(Action::Kind::Click, at);
+    }
+    const Action::Kind clicks =
+        gesture < 85 ? Action::Kind::DoubleClick : Action::Kind::TripleClick;
+    return chance(50) ? dragged(box, clicks, at) : mouse(clicks, at);
+}
+
+// A drag from `at` to a point of the text in view, through one halfway.
+Action Generator::dragged(const TextBox& box, Action::Kind kind, qsizetype at) {
+    Action action = mouse(kind, at, visiblePosition(box));
+    const std::vector<qsizetype> starts = boundaries(box.text());
+    qsizetype via = *(std::upper_bound(starts.begin(), starts.end(), (at + action.to) / 2) - 1);
+    while (via > 0 && afterAccent(box.text(), via)) {
+        via = *(std::lower_bound(starts.begin(), starts.end(), via) - 1);
+    }
+    action.via = via;
+    return action;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::vector<Action>)
+
+class TextBoxWalkTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void scripted_data();
+    void scripted();
+    void walk();
+
+private:
+    void perform(const Side& side, const Action& action);
+    void drop(const Side& side, const Action& action);
+    QString differences() const;
+    QString lineDifferences() const;
+    // Performs the action on both boxes; how they then differ, or nothing.
+    QString step(const Action& action);
+    static QString report(const QString& replay, const std::vector<Action>& done,
+                          const QString& found);
+
+    std::unique_ptr<QWidget> m_window;
+    TextBox* m_box = nullptr;
+    QPlainTextEdit* m_qt = nullptr;
+    std::unique_ptr<BoxSide> m_boxSide;
+    std::unique_ptr<QtSide> m_qtSide;
+    QString m_boxCopied; // what each put on the clipboard in the last step
+    QString m_qtCopied;
+    QDeadlineTimer m_tripleClickEnds; // until then a click may still be taken as a third one
+    bool m_clickWaiting = false;      // no press since the last double or triple click
+    bool m_trace = qEnvironmentVariableIsSet("SIFROVANIE_WALK_TRACE"); // each step as it goes
+};
+
+void TextBoxWalkTest::initTestCase() {
+    // Short, so that waiting for a triple click to become impossible costs little.
+    QGuiApplication::styleHints()->setMouseDoubleClickInterval(10);
+}
+
+void TextBoxWalkTest::init() {
+    m_window = std::make_unique<QWidget>();
+    m_box = new TextBox(m_window.get());
+    m_qt = new QPlainTextEdit(m_window.get());
+    // As the box is: its font without shaping, no frame, the scroll bar always there, wrapped at
+    // white space or anywhere in a run without it, Tab moving the focus.
+    m_qt->setFont(m_box->font());
+    m_qt->setFrameShape(QFrame::NoFrame);
+    m_qt->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_qt->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_qt->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_qt->setTabChangesFocus(true);
+    // Narrow and short, so that short texts wrap and scroll.
+    const QSize size(180, 96);
+    m_box->setGeometry(QRect(QPoint(0, 0), size));
+    m_qt->setGeometry(QRect(QPoint(size.width() + 10, 0), size));
+    m_window->resize(2 * size.width() + 10, size.height());
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QCOMPARE(m_box->viewport()->geometry(), m_qt->viewport()->geometry());
+    m_boxSide = std::make_unique<BoxSide>(m_box);
+    m_qtSide = std::make_unique<QtSide>(m_qt);
+    QApplication::clipboard()->clear();
+    m_tripleClickEnds = QDeadlineTimer(0);
+    m_clickWaiting = false;
+}
+
+void TextBoxWalkTest::cleanup() {
+    m_window.reset();
+}
+
+void TextBoxWalkTest::drop(const Side& side, const Action& action) {
+    QMimeData data;
+    data.setText(action.text);
+    const QPoint point = pointAt(side, action.at);
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(point, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(side.viewport(), &enter);
+    if (!enter.isAccepted()) {
+        return;
+    }
+    QDragMoveEvent move(point, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(side.viewport(), &move);
+    if (!move.isAccepted()) {
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(side.viewport(), &leave);
+        return;
+    }
+    QDropEvent dropEvent(point, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(side.viewport(), &dropEvent);
+}
+
+void TextBoxWalkTest::perform(const Side& side, const Action& action) {
+    QWidget* viewport = side.viewport();
+    side.widget()->setFocus(Qt::OtherFocusReason);
+    const auto dragTo = [&](Qt::KeyboardModifiers modifiers) {
+        if (action.to >= 0) {
+            if (action.via >= 0) {
+                QTest::mouseMove(viewport, pointAt(side, action.via));
+            }
+            const QPoint to = pointAt(side, action.to);
+            QTest::mouseMove(viewport, to);
+            QTest::mouseRelease(viewport, Qt::LeftButton, modifiers, to);
+        } else {
+            QTest::mouseRelease(viewport, Qt::LeftButton, modifiers, pointAt(side, action.at));
+        }
+    };
+    switch (action.kind) {
+    case Action::Kind::Key:
+        QTest::sendKeyEvent(QTest::Click, side.widget(), action.key, action.text, action.modifiers);
+        break;
+    case Action::Kind::Copy:
+        break;
+    case Action::Kind::Click:
+        QTest::mouseClick(viewport, Qt::LeftButton, action.modifiers, pointAt(side, action.at));
+        break;
+    case Action::Kind::DoubleClick:
+    case Action::Kind::TripleClick: {
+        // As X11 delivers them: press, release, double click, release, then a third press.
+        const QPoint at = pointAt(side, action.at);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
+        if (action.kind == Action::Kind::TripleClick) {
+            QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+            QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+        }
+        dragTo({});
+        break;
+    }
+    case Action::Kind::Drag:
+        QTest::mousePress(viewport, Qt::LeftButton, {}, pointAt(side, action.at));
+        dragTo({});
+        break;
+    case Action::Kind::Drop:
+        drop(side, action);
+        break;
+    }
+}
+
+QString TextBoxWalkTest::differences() const {
+    QStringList out;
+    const auto compare = [&](const char* what, const auto& box, const auto& qt) {
+        if (box != qt) {
+            QString line = QString::fromLatin1(what) + QStringLiteral(": box ");
+            QDebug(&line).noquote().nospace() << box;
+            line += QStringLiteral(", Qt's box ");
+            QDebug(&line).noquote().nospace() << qt;
+            out << line;
+        }
+    };
+    const QString boxText = m_boxSide->text();
+    const QString qtText = m_qtSide->text();
+    if (boxText != qtText) {
+        out << QStringLiteral("text: box %1, Qt's box %2").arg(visible(boxText), visible(qtText));
+    }
+    compare("caret", m_boxSide->cursor(), m_qtSide->cursor());
+    compare("anchor", m_boxSide->anchor(), m_qtSide->anchor());
+    compare("first line shown", m_boxSide->scrollBar()->value(), m_qtSide->scrollBar()->value());
+    // What the box shows at its top left, as a click there would find it.
+    compare("text at the top", m_box->positionAt(QPoint(0, 1)),
+            qsizetype{m_qt->cursorForPosition(QPoint(0, 1)).position()});
+    compare("undo available", m_boxSide->canUndo(), m_qtSide->canUndo());
+    compare("redo available", m_boxSide->canRedo(), m_qtSide->canRedo());
+    QStringList boxLines;
+    for (qsizetype line = 0; line < m_box->lineCount(); ++line) {
+        boxLines << QString::number(m_box->lineStart(line));
+    }
+    QStringList qtLines;
+    QTextDocument* document = m_qt->document();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        document->documentLayout()->blockBoundingRect(block); // lays the paragraph out
+        for (int line = 0; line < block.layout()->lineCount(); ++line) {
+            qtLines << QString::number(block.position() + block.layout()->lineAt(line).textStart());
+        }
+    }
+    if (boxLines != qtLines) {
+        out << QStringLiteral("lines: box %1, Qt's box %2")
+                   .arg(boxLines.join(QLatin1Char(' ')), qtLines.join(QLatin1Char(' ')));
+    }
+    if (m_boxCopied != m_qtCopied) {
+        out << QStringLiteral("copied: box %1, Qt's box %2")
+                   .arg(visible(m_boxCopied), visible(m_qtCopied));
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
+// The lines the box keeps after its edits against those of a box that breaks the whole text.
+QString TextBoxWalkTest::lineDifferences() const {
+    TextBox fresh(m_window.get());
+    fresh.setFont(m_box->font());
+    fresh.resize(m_box->size());
+    fresh.show();
+    fresh.replaceText(m_box->text());
+    QStringList kept;
+    QStringList expected;
+    for (qsizetype line = 0; line < m_box->lineCount(); ++line) {
+        kept << QString::number(m_box->lineStart(line));
+    }
+    for (qsizetype line = 0; line < fresh.lineCount(); ++line) {
+        expected << QString::number(fresh.lineStart(line));
+    }
+    if (kept == expected) {
+        return {};
+    }
+    return QStringLiteral("line starts: %1, a fresh break %2")
+        .arg(kept.join(QLatin1Char(' ')), expected.join(QLatin1Char(' ')));
+}
+
+QString TextBoxWalkTest::step(const Action& action) {
+    const bool presses =
+        action.kind == Action::Kind::Click || action.kind == Action::Kind::DoubleClick ||
+        action.kind == Action::Kind::TripleClick || action.kind == Action::Kind::Drag;
+    if (presses && m_clickWaiting) {
+        // Both boxes' timers for a third click must have run out, as for a user who waits, and
+        // their events been handled.
+        if (!m_tripleClickEnds.hasExpired()) {
+            QTest::qWait(static_cast<int>(m_tripleClickEnds.remainingTime()));
+        }
+        QCoreApplication::processEvents();
+        m_clickWaiting = false;
+    }
+    QClipboard* clipboard = QApplication::clipboard();
+    if (action.kind == Action::Kind::Copy) {
+        clipboard->setText(action.text);
+    }
+    const QString before = clipboard->text();
+    perform(*m_boxSide, action);
+    m_boxCopied = clipboard->text() != before ? clipboard->text() : QString();
+    clipboard->setText(before);
+    perform(*m_qtSide, action);
+    m_qtCopied = clipboard->text() != before ? clipboard->text() : QString();
+    QCoreApplication::processEvents();
+    if (action.kind == Action::Kind::DoubleClick || action.kind == Action::Kind::TripleClick) {
+        // With room for a coarse timer's lateness.
+        m_tripleClickEnds = QDeadlineTimer(2 * QApplication::doubleClickInterval() + 20);
+        m_clickWaiting = true;
+    }
+    if (m_trace) {
+        qInfo().noquote() << describe(action) << "->" << visible(m_box->text()) << "caret"
+                          << m_box->cursorPosition() << "anchor" << m_box->anchorPosition()
+                          << "| Qt's" << visible(m_qtSide->text()) << "caret" << m_qtSide->cursor()
+                          << "anchor" << m_qtSide->anchor() << "| first line"
+                          << m_box->verticalScrollBar()->value()
+                          << m_qt->verticalScrollBar()->value() << "of" << m_box->lineCount()
+                          << [this] {
+                                 QStringList starts;
+                                 for (qsizetype i = 0; i < m_box->lineCount(); ++i) {
+                                     starts << QString::number(m_box->lineStart(i));
+                                 }
+                                 return starts.join(QLatin1Char(' '));
+                             }();
+    }
+    const QString found = differences();
+    return found.isEmpty() ? lineDifferences() : found;
+}
+
+QString TextBoxWalkTest::report(const QString& replay, const std::vector<Action>& done,
+                                const QString& found) {
+    QStringList message;
+    message << QStringLiteral("%1, step %2; the last actions:").arg(replay).arg(done.size());
+    for (std::size_t i = done.size() > 10 ? done.size() - 10 : 0; i < done.size(); ++i) {
+        message << QStringLiteral("  %1. %2").arg(i + 1).arg(describe(done[i]));
+    }
+    message << found;
+    return message.join(QLatin1Char('\n'));
+}
+
+// Paths where the box once went its own way, each as a user takes it from an empty box: text
+// copied elsewhere and pasted, then keys and clicks. Compared with Qt's box after every step.
+void TextBoxWalkTest::scripted_data() {
+    QTest::addColumn<std::vector<Action>>("actions");
+    const auto pasted = [](const QString& text, std::initializer_list<Action> then) {
+        std::vector<Action> actions{copied(text), key(Qt::Key_V, Qt::ControlModifier)};
+        actions.insert(actions.end(), then);
+        return actions;
+    };
+    const Action ctrlZ = key(Qt::Key_Z, Qt::ControlModifier);
+    const auto click = [](qsizetype at) { return mouse(Action::Kind::Click, at); };
+    const QString indented = QStringLiteral("ab\n   cd");
+    QTest::newRow("Ctrl+Backspace stops at a paragraph's start")
+        << pasted(indented, {click(6), key(Qt::Key_Backspace, Qt::ControlModifier), ctrlZ});
+    QTest::newRow("Ctrl+Delete takes a paragraph break alone")
+        << pasted(indented, {click(2), key(Qt::Key_Delete, Qt::ControlModifier)});
+    QTest::newRow("Ctrl+Left stops at a paragraph's start, then before its break")
+        << pasted(indented, {click(6), key(Qt::Key_Left, Qt::ControlModifier),
+                             key(Qt::Key_Left, Qt::ControlModifier)});
+    QTest::newRow("Ctrl+Right over a paragraph break")
+        << pasted(indented, {click(1), key(Qt::Key_Right, Qt::ControlModifier),
+                             key(Qt::Key_Right, Qt::ControlModifier),
+                             key(Qt::Key_Right, Qt::ControlModifier)});
+    QTest::newRow("Ctrl+Left over a Shift+Enter line break")
+        << pasted(QStringLiteral("ab\u2028   cd"),
+                  {key(Qt::Key_Left, Qt::ControlModifier), key(Qt::Key_Left, Qt::ControlModifier)});
+    QTest::newRow("Shift+Up on the first line selects to the start")
+        << pasted(QStringLiteral("one two\nthree"),
+                  {click(5), key(Qt::Key_Up, Qt::ShiftModifier), key(Qt::Key_Up)});
+    QTest::newRow("Shift+Down on the last line selects to the end")
+        << pasted(QStringLiteral("one two\nthree"),
+                  {click(10), key(Qt::Key_Down, Qt::ShiftModifier), key(Qt::Key_Down)});
+    QTest::newRow("a triple click and a drag go on by paragraphs")
+        << pasted(QStringLiteral("one two\nthree four\nfive"),
+                  {mouse(Action::Kind::TripleClick, 2, 15), mouse(Action::Kind::Click, 20),
+                   mouse(Action::Kind::TripleClick, 22, 3)});
+    QTest::newRow("a triple click and Shift+click go on by paragraphs")
+        << pasted(QStringLiteral("one two\nthree four\nfive"),
+                  {mouse(Action::Kind::TripleClick, 10),
+                   mouse(Action::Kind::Click, 21, -1, Qt::ShiftModifier)});
+    QTest::newRow("a double click and a drag go on by words")
+        << pasted(QStringLiteral("one two three four"),
+                  {mouse(Action::Kind::DoubleClick, 5, 16), mouse(Action::Kind::Click, 0),
+                   mouse(Action::Kind::DoubleClick, 15, 2)});
+    QTest::newRow("a double click in white space")
+        << pasted(QStringLiteral("one   two"), {mouse(Action::Kind::DoubleClick, 4)});
+    QTest::newRow("undo puts the caret after what it restores, with no selection") << pasted(
+        QStringLiteral("one two three"), {mouse(Action::Kind::DoubleClick, 5), typed("x"), click(0),
+                                          ctrlZ, key(Qt::Key_Y, Qt::ControlModifier), ctrlZ});
+    QTest::newRow("Delete after Delete is one undo step")
+        << pasted(QStringLiteral("abcdef"),
+                  {click(1), key(Qt::Key_Delete), key(Qt::Key_Delete), key(Qt::Key_Delete), ctrlZ});
+    QTest::newRow("Backspace after Backspace is one undo step")
+        << pasted(QStringLiteral("abcdef"),
+                  {click(5), key(Qt::Key_Backspace), key(Qt::Key_Backspace), ctrlZ});
+    QTest::newRow("typing goes on a paste's undo step, not after Enter")
+        << pasted(QStringLiteral("ab"), {typed("c"), ctrlZ, key(Qt::Key_Y, Qt::ControlModifier),
+                                         key(Qt::Key_Return), typed("d"), ctrlZ, ctrlZ, ctrlZ});
+    QTest::newRow("Right with a selection goes to its end") << pasted(
+        QStringLiteral("abcdef"), {click(4), key(Qt::Key_Left, Qt::ShiftModifier),
+                                   key(Qt::Key_Left, Qt::ShiftModifier), key(Qt::Key_Right)});
+    QTest::newRow("Left with a selection goes to its start") << pasted(
+        QStringLiteral("abcdef"), {click(2), key(Qt::Key_Right, Qt::ShiftModifier),
+                                   key(Qt::Key_Right, Qt::ShiftModifier), key(Qt::Key_Left)});
+    QTest::newRow("End on a line wrapped at a space")
+        << pasted(QStringLiteral("first words on a line that wraps at the spaces"),
+                  {click(2), key(Qt::Key_End), key(Qt::Key_End, Qt::ShiftModifier)});
+    QTest::newRow("Down from the last line in view scrolls")
+        << pasted(QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9"),
+                  {key(Qt::Key_Home, Qt::ControlModifier), key(Qt::Key_Down), key(Qt::Key_Down),
+                   key(Qt::Key_Down), key(Qt::Key_Down), key(Qt::Key_Down), key(Qt::Key_Down),
+                   key(Qt::Key_Down), key(Qt::Key_Up), key(Qt::Key_Up), key(Qt::Key_Up),
+                   key(Qt::Key_Up), key(Qt::Key_Up), key(Qt::Key_Up), key(Qt::Key_Up)});
+    QTest::newRow("PageDown and PageUp")
+        << pasted(QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14"),
+                  {key(Qt::Key_Home, Qt::ControlModifier), key(Qt::Key_Down), key(Qt::Key_PageDown),
+                   key(Qt::Key_PageDown), key(Qt::Key_PageDown), key(Qt::Key_PageUp),
+                   key(Qt::Key_PageUp, Qt::ShiftModifier), key(Qt::Key_PageUp)});
+    QTest::newRow("Shift+click inside a selection") << pasted(
+        QStringLiteral("abcdefgh"), {click(1), mouse(Action::Kind::Click, 6, -1, Qt::ShiftModifier),
+                                     mouse(Action::Kind::Click, 3, -1, Qt::ShiftModifier)});
+    QTest::newRow("a click inside a selection")
+        << pasted(QStringLiteral("abcdefgh"),
+                  {click(1), mouse(Action::Kind::Click, 6, -1, Qt::ShiftModifier), click(3)});
+    QTest::newRow("Select All puts the caret at the end")
+        << pasted(QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9"),
+                  {key(Qt::Key_Home, Qt::ControlModifier), key(Qt::Key_A, Qt::ControlModifier),
+                   key(Qt::Key_Right)});
+    QTest::newRow("a drop puts the caret after the dropped text")
+        << pasted(QStringLiteral("one two"), {dropped(QStringLiteral("x\ny "), 4), ctrlZ});
+    QTest::newRow("white space before a word too long for a line is no place to break")
+        << pasted(QStringLiteral("   WWWWWWWWWWWWWWWWWWWWWWW"), {});
+    QTest::newRow("a tab past the edge ends its line")
+        << pasted(QStringLiteral("WWWWWWWWW\t\t  word"), {});
+}
+
+void TextBoxWalkTest::scripted() {
+    QFETCH(std::vector<Action>, actions);
+    std::vector<Action> done;
+    for (const Action& action : actions) {
+        done.push_back(action);
+        const QString found = step(action);
+        if (!found.isEmpty()) {
+            QFAIL(qPrintable(report(QStringLiteral("row"), done, found)));
+        }
+    }
+}
+
+void TextBoxWalkTest::walk() {
+    bool ok = false;
+    quint32 seed = qEnvironmentVariable("SIFROVANIE_WALK_SEED").toUInt(&ok);
+    if (!ok) {
+        seed = 1;
+    }
+    int steps = qEnvironmentVariableIntValue("SIFROVANIE_WALK_STEPS", &ok);
+    if (!ok) {
+        steps = 1500;
+    }
+    Generator generator(seed);
+    const QString replay =
+        QStringLiteral("SIFROVANIE_WALK_SEED=%1 SIFROVANIE_WALK_STEPS=%2").arg(seed).arg(steps);
+    // One action at a time: the next depends on where the caret and the lines are.
+    std::vector<Action> done;
+    for (int i = 0; i < steps; ++i) {
+        done.push_back(generator.next(*m_box));
+        const QString found = step(done.back());
+        if (!found.isEmpty()) {
+            QFAIL(qPrintable(report(replay, done, found)));
+        }
+    }
+}
+
+QTEST_MAIN(TextBoxWalkTest)
+#include "text_box_walk_test.moc"
