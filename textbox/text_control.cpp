@@ -202,7 +202,6 @@ void TextControl::cursorMoved(bool keepDesiredX, bool showCaret, CaretMove how) 
     if (!keepDesiredX) {
         m_desiredX = -1;
     }
-    m_document.endTyping();
     caretMayHaveMoved();
     m_view.caretMoved(how, showCaret);
 }
