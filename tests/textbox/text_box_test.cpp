@@ -495,8 +495,8 @@ void TextBoxTest::inputMethodQueriesAsQt() {
     m_box->setCursorPosition(anchor);
     m_box->setCursorPosition(cursor, true);
     for (const Qt::InputMethodQuery query :
-         {Qt::ImCursorPosition, Qt::ImAnchorPosition, Qt::ImSurroundingText,
-          Qt::ImCurrentSelection, Qt::ImTextBeforeCursor, Qt::ImTextAfterCursor}) {
+         {Qt::ImCursorPosition, Qt::ImAnchorPosition, Qt::ImSurroundingText, Qt::ImCurrentSelection,
+          Qt::ImTextBeforeCursor, Qt::ImTextAfterCursor}) {
         QCOMPARE(m_box->inputMethodQuery(query), qt.inputMethodQuery(query));
     }
 }
