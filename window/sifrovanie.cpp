@@ -17,7 +17,7 @@
 #include <vector>
 
 namespace {
-// Geometry in logical pixels, the twips of the original form divided by 15.
+// The window's fixed layout, in logical pixels.
 constexpr QSize clientSize(512, 384);
 
 QIcon iconFrom(const QString& name) {
