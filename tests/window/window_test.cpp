@@ -83,6 +83,8 @@ private slots:
     void buttonKeys();
     void geometry_data();
     void geometry();
+    void captions_data();
+    void captions();
     void captionsFit_data();
     void captionsFit();
     void windowFrame();
@@ -538,6 +540,49 @@ void WindowTest::captionsFit() {
                             .arg(captionWidth)
                             .arg(contents.width())
                             .arg(button->font().toString())));
+}
+
+void WindowTest::captions_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+
+    // Letter by letter, the space before a colon and after "Vyhladať" included.
+    QTest::newRow("Label1") << "Label1"
+                            << "Otvorený text";
+    QTest::newRow("Label2") << "Label2"
+                            << "Zašifrovaný text";
+    QTest::newRow("Label3") << "Label3"
+                            << "Kľúč";
+    QTest::newRow("Label4") << "Label4"
+                            << "B. de Vigenère";
+    QTest::newRow("Label5") << "Label5"
+                            << "Polyalfabetická substitučná šifra";
+    QTest::newRow("Label6") << "Label6"
+                            << "Rovnaké znaky - pozícia";
+    QTest::newRow("Label7") << "Label7"
+                            << "Počet znakov :";
+    QTest::newRow("cmdSifrovat") << "cmdSifrovat"
+                                 << "Šifrovať";
+    QTest::newRow("cmdVymazat") << "cmdVymazat"
+                                << "Vymazať";
+    QTest::newRow("cmdVyhladat") << "cmdVyhladat"
+                                 << "Vyhladať ";
+    QTest::newRow("cmdZrusit") << "cmdZrusit"
+                               << "Zrušiť";
+    QTest::newRow("cmdPriklad") << "cmdPriklad"
+                                << "Príklad";
+}
+
+void WindowTest::captions() {
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    if (auto* label = child<QLabel>(name)) {
+        QCOMPARE(label->text(), caption);
+    } else {
+        auto* button = child<QToolButton>(name);
+        QVERIFY(button != nullptr);
+        QCOMPARE(button->text(), caption);
+    }
 }
 
 void WindowTest::windowFrame() {
