@@ -95,7 +95,7 @@ private:
 
 void WindowX11Test::initTestCase() {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-        QSKIP("needs an X server with a window manager (run under cmake/on-display.sh)");
+        QSKIP("needs an X server with a window manager (run under tests/support/on-display.sh)");
     }
     useSlovak(*qApp);
 }
