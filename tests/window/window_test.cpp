@@ -679,15 +679,15 @@ void WindowTest::closeEndsProgram() {
 }
 
 void WindowTest::screenshot() {
-    // The picture in the README: the window after Example, Encrypt and Search.
+    // The picture in the README: the window after Example, Encrypt and Search. Not a check.
+    const QString path = qEnvironmentVariable("SIFROVANIE_SCREENSHOT");
+    if (path.isEmpty()) {
+        QSKIP("makes the README's picture only; SIFROVANIE_SCREENSHOT names the file");
+    }
     click("cmdPriklad");
     click("cmdSifrovat");
     click("cmdVyhladat");
-    const QPixmap shot = m_window->grab();
-    const QString path = qEnvironmentVariable("SIFROVANIE_SCREENSHOT");
-    if (!path.isEmpty()) {
-        QVERIFY(shot.save(path));
-    }
+    QVERIFY(m_window->grab().save(path));
 }
 
 QTEST_MAIN(WindowTest)
