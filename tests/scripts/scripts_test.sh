@@ -234,12 +234,13 @@ fill() { # VARIABLE: with the placeholders filled in
     text=${text//\{WORK\}/$work}
 }
 
-passed=0 failed=0
+passed=0 failed=0 skipped=0
 while IFS='|' read -r name without environment command expected checks; do
     for field in name without environment command expected checks; do trim $field; done
     [ -n "$name" ] || continue
     if [[ "$environment $checks" == *{XVFB}* ]] && ! $haveXvfb; then
         echo "skipped (no Xvfb): $name"
+        skipped=$((skipped + 1))
         continue
     fi
     fill environment
@@ -289,5 +290,10 @@ while IFS='|' read -r name without environment command expected checks; do
     fi
 done <<<"$rows"
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+echo "$passed passed, $failed failed, $skipped skipped"
+[ "$failed" -eq 0 ] || exit 1
+# The rest passed: CTest shows the test as skipped, with the reason.
+if [ "$skipped" -gt 0 ]; then
+    echo "Skipped in part, not installed: Xvfb"
+    exit 77
+fi
