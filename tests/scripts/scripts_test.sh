@@ -163,6 +163,8 @@ test unknown option | | | scripts/test.sh --verbose | 2 | err:unknown option .--
 test two presets | | | scripts/test.sh dev ci | 2 | err:one preset at most && !calls:.
 test default preset, jobs from nproc | | | scripts/test.sh | 0 | calls:^cmake --preset dev$ && calls:^cmake --build --preset dev -j 7$ && calls:^ctest --preset dev -j 7$ && !calls:apt-get
 test ci preset | | | scripts/test.sh ci | 0 | calls:^cmake --preset ci$ && calls:^ctest --preset ci -j 7$
+test ci preset installs the benchmark library | | FAKE_MISSING=libbenchmark-dev | scripts/test.sh ci | 0 | calls:^apt-get install .* libbenchmark-dev$ && calls:^ctest --preset ci
+test dev preset needs no benchmark library | | FAKE_MISSING=libbenchmark-dev | scripts/test.sh | 0 | !calls:apt-get && calls:^ctest --preset dev
 test jobs from the environment | | CMAKE_BUILD_PARALLEL_LEVEL=3 CTEST_PARALLEL_LEVEL=1 | scripts/test.sh asan | 0 | calls:^cmake --build --preset asan -j 3$ && calls:^ctest --preset asan -j 1$
 test jobs set empty, from nproc | | CMAKE_BUILD_PARALLEL_LEVEL= CTEST_PARALLEL_LEVEL= | scripts/test.sh | 0 | calls:^cmake --build --preset dev -j 7$ && calls:^ctest --preset dev -j 7$
 run help | | | scripts/run.sh --help | 0 | out:^Usage: scripts/run.sh$ && out:WAYLAND_DISPLAY && !calls:.
