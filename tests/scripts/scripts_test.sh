@@ -21,8 +21,8 @@ cp "$repo"/scripts/{run,test,deps}.sh "$root/scripts/"
 calls=$work/calls
 
 # Without dpkg-query deps.sh looks for headers, CMake packages and other files under /usr and
-# /opt. Its copy looks under a fake root instead, which holds what the packages of the build and
-# test tasks would bring; a row can take some of them away.
+# /opt. Its copy looks under a fake root instead, which holds what the packages of the build,
+# test and bench tasks would bring; a row can take some of them away.
 fs=$work/fs
 sed -Ei "s#(^|[[:space:](])/(usr|opt)\b#\1$fs/\2#g" "$root/scripts/deps.sh"
 if sed 1d "$root/scripts/deps.sh" | sed "s#$fs/##g" | grep -nE '(^|[^[:alnum:]_.-])/(usr|opt)\b' >&2; then
@@ -30,6 +30,7 @@ if sed 1d "$root/scripts/deps.sh" | sed "s#$fs/##g" | grep -nE '(^|[^[:alnum:]_.
     exit 1
 fi
 for file in usr/lib/x86_64-linux-gnu/cmake/Qt6/Qt6Config.cmake usr/lib/cmake/GTest/GTestConfig.cmake \
+    usr/lib/x86_64-linux-gnu/cmake/benchmark/benchmarkConfig.cmake \
     usr/include/xcb/xcb.h usr/include/xkbcommon/xkbcommon.h \
     usr/share/fonts/truetype/dejavu/DejaVuSans.ttf usr/libexec/at-spi-bus-launcher \
     usr/lib/python3/dist-packages/pyatspi/__init__.py; do
@@ -219,6 +220,8 @@ not Debian, tool missing | dpkg-query apt-get clang-format | | scripts/test.sh |
 not Debian, header missing | dpkg-query apt-get usr/include/xkbcommon/xkbcommon.h | | scripts/test.sh | 1 | err:file [^ ]*/usr/include/xkbcommon/xkbcommon.h \(Debian: libxkbcommon-dev\) && !err:xcb.h && !calls:.
 not Debian, no Qt | dpkg-query apt-get usr/lib/x86_64-linux-gnu/cmake/Qt6/Qt6Config.cmake | | scripts/test.sh | 1 | err:cmake Qt6 \(Debian: qt6-base-dev\) && !calls:.
 not Debian, Qt under CMAKE_PREFIX_PATH | dpkg-query apt-get usr/lib/x86_64-linux-gnu/cmake/Qt6/Qt6Config.cmake | CMAKE_PREFIX_PATH=/nowhere:{WORK}/qt | scripts/test.sh | 0 | calls:^ctest --preset dev
+not Debian, ci preset | dpkg-query apt-get | | scripts/test.sh ci | 0 | !err:missing && calls:^ctest --preset ci
+not Debian, ci preset without the benchmark library | dpkg-query apt-get usr/lib/x86_64-linux-gnu/cmake/benchmark/benchmarkConfig.cmake | | scripts/test.sh ci | 1 | err:cmake benchmark \(Debian: libbenchmark-dev\) && !calls:.
 not Debian, no screen-reader bindings | dpkg-query apt-get usr/lib/python3/dist-packages/pyatspi/__init__.py | | scripts/test.sh | 1 | err:python3-pyatspi && !calls:.
 '
 
