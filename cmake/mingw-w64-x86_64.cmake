@@ -1,7 +1,7 @@
 # Cross-builds for 64-bit Windows with Debian's MinGW-w64 (g++-mingw-w64-x86-64-posix).
 # The -posix compilers are the ones with std::thread and std::mutex (and the ones Qt for Windows
 # was built with). Programs are linked statically unless SIFROVANIE_MINGW_STATIC is OFF; the
-# tests run under Wine through cmake/wine-run.sh.
+# tests run under Wine through tests/support/wine-run.sh.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -29,4 +29,4 @@ endif()
 
 # Every test runs under Wine with a prefix of its own inside this build folder, so that no
 # Wine settings of the user's are read or changed.
-set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/wine-run.sh;${CMAKE_BINARY_DIR}/wineprefix")
+set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/../tests/support/wine-run.sh;${CMAKE_BINARY_DIR}/wineprefix")

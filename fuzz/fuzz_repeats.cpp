@@ -55,22 +55,6 @@ std::u32string decodeText(ByteReader& in) {
     return text;
 }
 
-// The report written straight from its definition.
-std::u32string plainReport(const RepeatTable& table) {
-    std::u32string report;
-    for (const RepeatEntry& entry : table) {
-        report += entry.sequence;
-        for (std::size_t p : entry.positions) {
-            report += U" - ";
-            for (char digit : std::to_string(p)) {
-                report += static_cast<char32_t>(digit);
-            }
-        }
-        report += U"  ;  ";
-    }
-    return report;
-}
-
 std::string context(std::u32string_view text, std::size_t n) {
     return "text " + describe(text) + ", n = " + std::to_string(n);
 }
@@ -151,9 +135,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fail("findRepeats with small tables differs: " + context(text, n));
     }
     const std::u32string report = formatRepeats(table);
-    if (report != plainReport(table)) {
+    if (report != referenceReport(table)) {
         fail("formatRepeats differs from the plain report: " + context(text, n) + "\n  got " +
-             describe(report) + "\n  expected " + describe(plainReport(table)));
+             describe(report) + "\n  expected " + describe(referenceReport(table)));
     }
 
     if (text.size() <= kReferenceLimit) {

@@ -11,6 +11,8 @@ server at DISPLAY or a Wayland compositor at WAYLAND_DISPLAY; it says so before 
   -h, --help  show this text
 Environment:
   DISPLAY, WAYLAND_DISPLAY     where the window opens
+  QT_QPA_PLATFORM              xcb (X11), wayland, both in turn as "wayland;xcb", or one that
+                               needs no display (offscreen, vnc); default: whichever answers
   SIFROVANIE_NO_APT=1          install nothing; check that the tools are there instead
   CMAKE_BUILD_PARALLEL_LEVEL   build jobs (default: nproc)
   CMAKE_CXX_COMPILER_LAUNCHER  e.g. ccache, read when build/app is first configured
@@ -61,21 +63,41 @@ waylandAnswers() {
 }
 
 # Qt aborts with a hint to reinstall the program when its display does not answer; say what is
-# wrong before the build instead. Another Qt platform (offscreen, vnc, ...) needs no display.
-case "${QT_QPA_PLATFORM:-}" in
-"" | xcb* | wayland*)
-    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+# wrong before the build instead. QT_QPA_PLATFORM names the platform, or several to try in turn
+# ("wayland;xcb"), each with options after a colon; without it Qt takes X11 or Wayland, whichever
+# answers. Another platform (offscreen, vnc, ...) needs no display.
+needX=false needWayland=false usable=false
+IFS=';' read -ra platforms <<<"${QT_QPA_PLATFORM:-xcb;wayland}"
+for platform in "${platforms[@]}"; do
+    case "$platform" in
+    xcb*) needX=true; [ -n "${DISPLAY:-}" ] && xAnswers && usable=true ;;
+    wayland*) needWayland=true; [ -n "${WAYLAND_DISPLAY:-}" ] && waylandAnswers && usable=true ;;
+    *) usable=true ;;
+    esac
+    ! $usable || break
+done
+if ! $usable; then
+    if $needX && $needWayland && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
         echo "run.sh: no display: neither DISPLAY nor WAYLAND_DISPLAY is set. Run it on a desktop, or under xvfb-run." >&2
         exit 1
     fi
-    if ! { [ -n "${DISPLAY:-}" ] && xAnswers; } && ! { [ -n "${WAYLAND_DISPLAY:-}" ] && waylandAnswers; }; then
-        [ -z "${DISPLAY:-}" ] || echo "run.sh: no X server answers at DISPLAY=$DISPLAY." >&2
-        [ -z "${WAYLAND_DISPLAY:-}" ] || echo "run.sh: no Wayland compositor answers at WAYLAND_DISPLAY=$WAYLAND_DISPLAY." >&2
-        echo "run.sh: run it on a desktop, or under xvfb-run." >&2
-        exit 1
+    if $needX; then
+        if [ -n "${DISPLAY:-}" ]; then
+            echo "run.sh: no X server answers at DISPLAY=$DISPLAY." >&2
+        elif ! $needWayland || [ -z "${WAYLAND_DISPLAY:-}" ]; then
+            echo "run.sh: QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-} needs an X server, and DISPLAY is not set." >&2
+        fi
     fi
-    ;;
-esac
+    if $needWayland; then
+        if [ -n "${WAYLAND_DISPLAY:-}" ]; then
+            echo "run.sh: no Wayland compositor answers at WAYLAND_DISPLAY=$WAYLAND_DISPLAY." >&2
+        elif ! $needX || [ -z "${DISPLAY:-}" ]; then
+            echo "run.sh: QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-} needs a Wayland compositor, and WAYLAND_DISPLAY is not set." >&2
+        fi
+    fi
+    echo "run.sh: run it on a desktop, or under xvfb-run." >&2
+    exit 1
+fi
 
 scripts/deps.sh build
 cmake --preset app >/dev/null

@@ -8,7 +8,7 @@ Usage: scripts/test.sh [PRESET]
 Installs the Debian packages the tests need (only those missing), builds the tests into
 build/PRESET and runs them all with CTest.
   PRESET      dev (default): debug build
-              ci: the same with warnings as errors
+              ci: the same with warnings as errors, the benchmarks built too (not run)
               asan: under the address and undefined-behaviour sanitizers
   -h, --help  show this text
 Environment:
@@ -37,7 +37,11 @@ case $# in
 *) refuse "one preset at most, not '$*'" ;;
 esac
 
-scripts/deps.sh test
+if [ "$preset" = ci ]; then
+    scripts/deps.sh test bench
+else
+    scripts/deps.sh test
+fi
 cmake --preset "$preset"
 cmake --build --preset "$preset" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 ctest --preset "$preset" -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}"

@@ -3,9 +3,8 @@
 // changes no box. Expected values are worked out by hand or with the Vigenere table written
 // out in window_driver.h, never by the program's own code.
 
-#include "sifrovanie.h"
-#include "startup.h"
 #include "window_driver.h"
+#include "window_fixture.h"
 
 #include "expected_messages.h"
 
@@ -20,10 +19,10 @@
 
 namespace {
 
-const QString emptyKey = soak::qstr(expected::emptyKey);
-const QString emptyPlaintext = soak::qstr(expected::emptyPlaintext);
-const QString wrongKeyChar = soak::qstr(expected::wrongKeyChar);
-const QString wrongLength = soak::qstr(expected::wrongLength);
+const QString emptyKey = support::qstr(expected::emptyKey);
+const QString emptyPlaintext = support::qstr(expected::emptyPlaintext);
+const QString wrongKeyChar = support::qstr(expected::wrongKeyChar);
+const QString wrongLength = support::qstr(expected::wrongLength);
 
 // The five boxes as the commands see them: a line break in a multi-line box is CR LF.
 struct Fields {
@@ -138,18 +137,15 @@ private:
     void setFields(const Fields& fields);
     void run(const Action& action);
 
-    std::unique_ptr<Sifrovanie> m_window;
+    support::WindowFixture m_window;
 };
 
 void HostileInputs::initTestCase() {
-    useSlovak(*qApp);
-    soak::quietenQtTestNoise();
+    support::WindowFixture::initTestCase();
 }
 
 void HostileInputs::init() {
-    m_window = showMainWindow();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    m_window.open(support::WindowFixture::Wait::Active);
 }
 
 void HostileInputs::cleanup() {
@@ -158,7 +154,7 @@ void HostileInputs::cleanup() {
 
 Fields HostileInputs::fields() const {
     const auto multiLine = [this](const char* name) {
-        return soak::qstr(soak::boxField(*child<TextBox>(QLatin1String(name))));
+        return support::qstr(support::boxField(*child<TextBox>(QLatin1String(name))));
     };
     return Fields{multiLine("txtOtv"), child<QLineEdit>(QStringLiteral("txtKey"))->text(),
                   multiLine("txtSifr"), child<QLineEdit>(QStringLiteral("txtPocetZnakov"))->text(),
@@ -187,14 +183,14 @@ void HostileInputs::run(const Action& action) {
                         qobject_cast<TextBox*>(target) != nullptr ? Qt::ControlModifier
                                                                   : Qt::NoModifier);
         QApplication::clipboard()->setText(action.text);
-        QVERIFY(soak::runContextAction(target, soak::MenuAction::Paste));
+        QVERIFY(support::runContextAction(target, support::MenuAction::Paste));
         break;
     case Action::Press:
         QTest::sendKeyEvent(QTest::Click, target, static_cast<Qt::Key>(action.key), action.text,
                             static_cast<Qt::KeyboardModifiers>(action.modifiers));
         break;
     case Action::Retype:
-        soak::runContextAction(target, soak::MenuAction::SelectAll);
+        support::runContextAction(target, support::MenuAction::SelectAll);
         QTest::keyClick(target, Qt::Key_Backspace);
         for (QChar c : action.text) {
             QTest::sendKeyEvent(QTest::Click, target,
@@ -203,7 +199,7 @@ void HostileInputs::run(const Action& action) {
         }
         break;
     case Action::SelectAll:
-        QVERIFY(soak::runContextAction(target, soak::MenuAction::SelectAll));
+        QVERIFY(support::runContextAction(target, support::MenuAction::SelectAll));
         break;
     case Action::Click:
         break;
@@ -295,7 +291,7 @@ void HostileInputs::input_data() {
         const Fields start = boxes("", "KEY", "");
         Fields expected = start;
         expected.otv = big;
-        expected.sifr = soak::qstr(soak::vigenere(soak::codePoints(big), U"KEY"));
+        expected.sifr = support::qstr(support::vigenere(support::codePoints(big), U"KEY"));
         QTest::newRow("plaintext of 10,000,000 characters")
             << start << Actions{paste(QStringLiteral("txtOtv"), big), click(encrypt)}
             << QStringList{} << expected << none;
@@ -450,7 +446,7 @@ void HostileInputs::input() {
     for (const Action& action : actions) {
         const Fields before = fields();
         const QString clipboardBefore = QApplication::clipboard()->text();
-        soak::MessageCatcher catcher;
+        support::MessageCatcher catcher;
         run(action);
         if (QTest::currentTestFailed()) {
             return;

@@ -7,9 +7,8 @@
 // names the seed, the step and the steps before it, so the walk can be replayed up to there.
 
 #include "reference.h"
-#include "sifrovanie.h"
-#include "startup.h"
 #include "window_driver.h"
+#include "window_fixture.h"
 #include "window_logic.h"
 
 #include "expected_messages.h"
@@ -28,9 +27,9 @@
 #include <memory>
 #include <random>
 
-using soak::asBoxText;
-using soak::codePoints;
-using soak::qstr;
+using support::asBoxText;
+using support::codePoints;
+using support::qstr;
 
 namespace {
 
@@ -77,21 +76,6 @@ int sequenceLength(std::u32string_view text) {
         value = value * 10 + static_cast<int>(c - U'0');
     }
     return value; // 0 for "0" and "00": not a valid length either
-}
-
-std::u32string report(const RepeatTable& table) {
-    std::u32string out;
-    for (const RepeatEntry& entry : table) {
-        out += entry.sequence;
-        for (std::size_t position : entry.positions) {
-            out += U" - ";
-            for (char c : std::to_string(position)) {
-                out += static_cast<char32_t>(c);
-            }
-        }
-        out += U"  ;  ";
-    }
-    return out;
 }
 
 // The report rebuilt from its invariants: every sequence of n characters with two or more
@@ -220,11 +204,11 @@ private:
     void note(const QString& description);
 
     std::mt19937_64 m_random;
-    std::unique_ptr<Sifrovanie> m_window;
+    support::WindowFixture m_window;
     Model m_model;
     QStringList m_expectedMessages; // of the step under way
     QString m_expectedFocus;        // the control a command put the focus on, if any
-    std::unique_ptr<soak::MessageCatcher> m_catcher;
+    std::unique_ptr<support::MessageCatcher> m_catcher;
     std::deque<QString> m_history;
     qint64 m_step = 0;
 
@@ -238,14 +222,14 @@ private:
 };
 
 void WindowSoak::initTestCase() {
-    useSlovak(*qApp);
-    soak::quietenQtTestNoise();
+    support::WindowFixture::initTestCase();
 }
 
 void WindowSoak::openWindow() {
-    m_window = showMainWindow();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    m_window.open(support::WindowFixture::Wait::Active);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
     m_model = Model{};
 }
 
@@ -297,7 +281,7 @@ void WindowSoak::randomWalk() {
     for (m_step = 1; m_step <= steps; ++m_step) {
         m_expectedMessages.clear();
         m_expectedFocus.clear();
-        m_catcher = std::make_unique<soak::MessageCatcher>();
+        m_catcher = std::make_unique<support::MessageCatcher>();
         step();
         if (QTest::currentTestFailed()) {
             qWarning("%s", qPrintable(failure({QStringLiteral("the step itself failed")})));
@@ -367,12 +351,12 @@ QStringList WindowSoak::differences() const {
                        .arg(at + 1);
         }
     };
-    compare("txtOtv", soak::boxField(*multiLine(Field::txtOtv)), m_model.otv);
+    compare("txtOtv", support::boxField(*multiLine(Field::txtOtv)), m_model.otv);
     compare("txtKey", codePoints(lineEdit(Field::txtKey)->text()), codePoints(m_model.key));
-    compare("txtSifr", soak::boxField(*multiLine(Field::txtSifr)), m_model.sifr);
+    compare("txtSifr", support::boxField(*multiLine(Field::txtSifr)), m_model.sifr);
     compare("txtPocetZnakov", codePoints(lineEdit(Field::txtPocetZnakov)->text()),
             codePoints(m_model.length));
-    compare("txtZnaky", soak::boxField(*multiLine(Field::txtZnaky)), m_model.znaky);
+    compare("txtZnaky", support::boxField(*multiLine(Field::txtZnaky)), m_model.znaky);
     if (lineEdit(Field::txtKey)->text() != m_model.key ||
         lineEdit(Field::txtPocetZnakov)->text() != m_model.length) {
         out << QStringLiteral("a single-line box differs in its UTF-16 units");
@@ -479,12 +463,12 @@ void WindowSoak::encryptInModel() {
         m_expectedFocus = QStringLiteral("txtKey");
         return;
     }
-    if (!std::all_of(key.begin(), key.end(), soak::isAsciiLetter)) {
+    if (!std::all_of(key.begin(), key.end(), support::isAsciiLetter)) {
         m_expectedMessages << qstr(expected::wrongKeyChar);
         m_expectedFocus = QStringLiteral("txtKey");
         return;
     }
-    m_model.sifr += soak::vigenere(m_model.otv, key);
+    m_model.sifr += support::vigenere(m_model.otv, key);
 }
 
 void WindowSoak::searchInModel() {
@@ -506,7 +490,7 @@ void WindowSoak::searchInModel() {
         table = repeatsByInvariants(m_model.sifr, static_cast<std::size_t>(n));
     }
     // A sequence may hold half of a CR LF; in the report box it becomes a whole line break.
-    m_model.znaky += asBoxText(report(table));
+    m_model.znaky += asBoxText(referenceReport(table));
 }
 
 Keystroke WindowSoak::randomKey(Field box) {
@@ -616,7 +600,7 @@ void WindowSoak::typeIntoModel(Field box, const Keystroke& key) {
             break;
         }
         for (char32_t c : codePoints(key.text)) {
-            if (soak::isAsciiLetter(c)) {
+            if (support::isAsciiLetter(c)) {
                 const char16_t capital = static_cast<char16_t>(c >= U'a' ? c - 32 : c);
                 insertLine(m_model.key, QString(QChar(capital)), keyCapacity);
             } else {
@@ -787,14 +771,14 @@ void WindowSoak::paste() {
     pasteIntoModel(box, text, replaceAll);
     QWidget* target = focusAtEnd(box);
     if (replaceAll) {
-        soak::runContextAction(target, soak::MenuAction::SelectAll);
+        support::runContextAction(target, support::MenuAction::SelectAll);
     }
     if (how == 0) {
-        soak::runContextAction(target, soak::MenuAction::Paste);
+        support::runContextAction(target, support::MenuAction::Paste);
     } else if (text.empty() && replaceAll) {
         // Ctrl+V of an empty clipboard deletes a selection in QLineEdit; a user pastes nothing
         // through the menu instead, which offers no paste then.
-        soak::runContextAction(target, soak::MenuAction::Paste);
+        support::runContextAction(target, support::MenuAction::Paste);
     } else if (how == 1) {
         QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
     } else {
@@ -813,7 +797,7 @@ void WindowSoak::huge() {
     target->setFocus();
     QTest::keyClick(target, Qt::Key_End,
                     multiLine(box) != nullptr ? Qt::ControlModifier : Qt::NoModifier);
-    soak::runContextAction(target, soak::MenuAction::Paste);
+    support::runContextAction(target, support::MenuAction::Paste);
 }
 
 void WindowSoak::enterLength() {
@@ -828,7 +812,7 @@ void WindowSoak::enterLength() {
                   shown(codePoints(text))));
     auto* box = lineEdit(Field::txtPocetZnakov);
     box->setFocus();
-    soak::runContextAction(box, soak::MenuAction::SelectAll);
+    support::runContextAction(box, support::MenuAction::SelectAll);
     QTest::keyClick(box, Qt::Key_Backspace);
     m_model.length.clear();
     if (typed) {
@@ -842,7 +826,7 @@ void WindowSoak::enterLength() {
     } else {
         QApplication::clipboard()->setText(text);
         pasteIntoModel(Field::txtPocetZnakov, codePoints(text), false);
-        soak::runContextAction(box, soak::MenuAction::Paste);
+        support::runContextAction(box, support::MenuAction::Paste);
     }
 }
 

@@ -598,7 +598,7 @@ void TextBoxAccessibleTest::eventsAsQt_data() {
 
 void TextBoxAccessibleTest::eventsAsQt() {
     // Where Qt may or may not send events (offscreen, Windows), this runs as another test, on a
-    // screen reader's bus of its own (on-accessibility-bus.sh).
+    // screen reader's bus of its own (tests/support/on-accessibility-bus.sh).
     if (!qEnvironmentVariableIsSet("SIFROVANIE_ON_BUS")) {
         QSKIP("Runs on a screen reader's bus: text_box_accessible_events");
     }

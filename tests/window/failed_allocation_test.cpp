@@ -6,10 +6,9 @@
 
 #include "failing_allocation.h"
 #include "line_breaker.h"
-#include "sifrovanie.h"
-#include "startup.h"
 #include "text_box.h"
 #include "window_driver.h"
+#include "window_fixture.h"
 
 #include "expected_messages.h"
 
@@ -71,8 +70,7 @@ private slots:
 };
 
 void FailedAllocation::initTestCase() {
-    useSlovak(*qApp);
-    soak::quietenQtTestNoise();
+    support::WindowFixture::initTestCase();
 }
 
 void FailedAllocation::clickOfTheWindow_data() {
@@ -88,14 +86,17 @@ void FailedAllocation::clickOfTheWindow_data() {
 // afterwards and every box holds what it held before.
 void FailedAllocation::clickOfTheWindow() {
     QFETCH(QString, button);
-    const std::unique_ptr<Sifrovanie> window = showMainWindow();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    support::WindowFixture window;
+    window.open(support::WindowFixture::Wait::Exposed);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
     auto* target = window->findChild<QToolButton*>(button);
     QVERIFY(target != nullptr);
 
     for (std::size_t nth = 1;; ++nth) {
         setBoxTexts(*window, startTexts);
-        soak::MessageCatcher catcher;
+        support::MessageCatcher catcher;
         // The button's signal stands for the click, whose event delivery is Qt's.
         failingAllocation::arm(nth);
         emit target->clicked();
@@ -107,7 +108,7 @@ void FailedAllocation::clickOfTheWindow() {
             QVERIFY2(nth > 1, "the click allocates nothing"); // so a failure was tried
             break;
         }
-        QCOMPARE(catcher.texts, QStringList{soak::qstr(expected::outOfMemory)});
+        QCOMPARE(catcher.texts, QStringList{support::qstr(expected::outOfMemory)});
         QCOMPARE(catcher.waitCursors, QList<bool>{false});
         QVERIFY2(boxTexts(*window) == startTexts,
                  qPrintable(where + ": " + boxTexts(*window).join(" | ")));
@@ -139,8 +140,11 @@ void FailedAllocation::userEditInTheWindow_data() {
 void FailedAllocation::userEditInTheWindow() {
     QFETCH(QString, action);
     QFETCH(QString, added);
-    const std::unique_ptr<Sifrovanie> window = showMainWindow();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    support::WindowFixture window;
+    window.open(support::WindowFixture::Wait::Exposed);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
     auto* box = window->findChild<TextBox*>(QStringLiteral("txtOtv"));
     // Lines after the edit, which the box keeps track of before the edit counts as made: Qt's
     // strings allocate beside operator new, so these are the allocations that can fail first.
@@ -182,7 +186,7 @@ void FailedAllocation::userEditInTheWindow() {
         QObject::disconnect(menuPaste, &QAction::triggered, menu.get(), nullptr);
         QAccessibleEditableTextInterface* reader =
             QAccessible::queryAccessibleInterface(box)->editableTextInterface();
-        soak::MessageCatcher catcher;
+        support::MessageCatcher catcher;
         bool escaped = false;
         failingAllocation::arm(nth);
         try {
@@ -213,7 +217,7 @@ void FailedAllocation::userEditInTheWindow() {
                      qPrintable(where + ": " + boxTexts(*window).join(" | ")));
         } else {
             ++messages;
-            QCOMPARE(catcher.texts, QStringList{soak::qstr(expected::outOfMemory)});
+            QCOMPARE(catcher.texts, QStringList{support::qstr(expected::outOfMemory)});
             QCOMPARE(catcher.titles, QStringList{QStringLiteral("Chyba")});
             QVERIFY2(boxTexts(*window) == start,
                      qPrintable(where + ": " + boxTexts(*window).join(" | ")));

@@ -1,8 +1,6 @@
 // The key box of the real window: Ctrl with a letter, and what an input method commits.
 
-#include "sifrovanie.h"
-#include "startup.h"
-#include "window_driver.h"
+#include "window_fixture.h"
 
 #include "expected_messages.h"
 
@@ -26,19 +24,20 @@ private slots:
     void inputMethodCommit();
 
 private:
-    std::unique_ptr<Sifrovanie> m_window;
+    support::WindowFixture m_window;
     QLineEdit* m_key = nullptr;
 };
 
 void KeyBoxTest::initTestCase() {
-    useSlovak(*qApp);
-    soak::quietenQtTestNoise();
+    support::WindowFixture::initTestCase();
 }
 
 // A fresh window with "AB" typed into the key box, the caret after it.
 void KeyBoxTest::init() {
-    m_window = showMainWindow();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window.open(support::WindowFixture::Wait::Exposed);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
     m_key = m_window->findChild<QLineEdit*>(QStringLiteral("txtKey"));
     QVERIFY(m_key != nullptr);
     QTest::mouseClick(m_key, Qt::LeftButton);
@@ -63,9 +62,9 @@ void KeyBoxTest::ctrlWithALetter_data() {
 // select-all nor an undo happens.
 void KeyBoxTest::ctrlWithALetter() {
     QFETCH(int, key);
-    soak::MessageCatcher catcher;
+    support::MessageCatcher catcher;
     QTest::keyClick(m_key, static_cast<Qt::Key>(key), Qt::ControlModifier);
-    QCOMPARE(catcher.texts, QStringList{soak::qstr(expected::wrongKeyChar)});
+    QCOMPARE(catcher.texts, QStringList{support::qstr(expected::wrongKeyChar)});
     QCOMPARE(m_key->text(), QStringLiteral("AB"));
     QVERIFY(!m_key->hasSelectedText());
     QCOMPARE(m_key->cursorPosition(), 2);
@@ -92,12 +91,12 @@ void KeyBoxTest::inputMethodCommit() {
     QFETCH(int, replacementLength);
     QFETCH(QString, expected);
     QFETCH(bool, refused);
-    soak::MessageCatcher catcher;
+    support::MessageCatcher catcher;
     QInputMethodEvent event;
     event.setCommitString(commit, replacementStart, replacementLength);
     QApplication::sendEvent(m_key, &event);
     QCOMPARE(catcher.texts,
-             refused ? QStringList{soak::qstr(expected::wrongKeyChar)} : QStringList{});
+             refused ? QStringList{support::qstr(expected::wrongKeyChar)} : QStringList{});
     QCOMPARE(m_key->text(), expected);
 }
 

@@ -3,8 +3,7 @@
 // It is a dialog to the window manager, which openbox gives the keyboard where it would not give
 // it to a normal window off the taskbar.
 
-#include "sifrovanie.h"
-#include "startup.h"
+#include "window_fixture.h"
 
 #include <QGuiApplication>
 #include <QTest>
@@ -30,9 +29,14 @@ class TaskbarX11Test : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void hints_data();
     void hints();
 };
+
+void TaskbarX11Test::initTestCase() {
+    support::WindowFixture::initTestCase();
+}
 
 void TaskbarX11Test::hints_data() {
     QTest::addColumn<QByteArray>("property");
@@ -49,8 +53,11 @@ void TaskbarX11Test::hints() {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) {
         QSKIP("needs an X server (run under xvfb-run)");
     }
-    const auto window = showMainWindow();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    support::WindowFixture window;
+    window.open(support::WindowFixture::Wait::Exposed);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
 
     xcb_connection_t* connection =
         qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();

@@ -1,9 +1,9 @@
 // Drives the real window headlessly, as a user would: clicks, typed keys, the real message box.
 
 #include "sifrovanie.h"
-#include "startup.h"
 #include "text_box.h"
 #include "widget_services.h"
+#include "window_fixture.h"
 
 #include "expected_messages.h"
 
@@ -106,17 +106,15 @@ private:
     // Runs action and dismisses the message box that it brings up, if any.
     MessageSeen withMessageBox(const std::function<void()>& action);
 
-    std::unique_ptr<Sifrovanie> m_window;
+    support::WindowFixture m_window;
 };
 
 void WindowTest::initTestCase() {
-    useSlovak(*qApp);
+    support::WindowFixture::initTestCase();
 }
 
 void WindowTest::init() {
-    m_window = showMainWindow();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    m_window.open(support::WindowFixture::Wait::Active);
 }
 
 void WindowTest::cleanup() {
@@ -726,15 +724,15 @@ void WindowTest::closeEndsProgram() {
 }
 
 void WindowTest::screenshot() {
-    // The picture in the README: the window after Example, Encrypt and Search.
+    // The picture in the README: the window after Example, Encrypt and Search. Not a check.
+    const QString path = qEnvironmentVariable("SIFROVANIE_SCREENSHOT");
+    if (path.isEmpty()) {
+        QSKIP("makes the README's picture only; SIFROVANIE_SCREENSHOT names the file");
+    }
     click("cmdPriklad");
     click("cmdSifrovat");
     click("cmdVyhladat");
-    const QPixmap shot = m_window->grab();
-    const QString path = qEnvironmentVariable("SIFROVANIE_SCREENSHOT");
-    if (!path.isEmpty()) {
-        QVERIFY(shot.save(path));
-    }
+    QVERIFY(m_window->grab().save(path));
 }
 
 QTEST_MAIN(WindowTest)

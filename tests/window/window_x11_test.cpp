@@ -2,9 +2,8 @@
 // X server as a user types: the keys go to whichever window has the X keyboard focus, so a window
 // that does not get the keyboard back after a message loses them.
 
-#include "sifrovanie.h"
-#include "startup.h"
 #include "text_box.h"
+#include "window_fixture.h"
 
 #include "expected_messages.h"
 
@@ -90,19 +89,21 @@ private slots:
 private:
     QString text(const QString& box) const;
 
-    std::unique_ptr<Sifrovanie> m_window;
+    support::WindowFixture m_window;
 };
 
 void WindowX11Test::initTestCase() {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-        QSKIP("needs an X server with a window manager (run under cmake/on-display.sh)");
+        QSKIP("needs an X server with a window manager (run under tests/support/on-display.sh)");
     }
-    useSlovak(*qApp);
+    support::WindowFixture::initTestCase();
 }
 
 void WindowX11Test::init() {
-    m_window = showMainWindow();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window.open(support::WindowFixture::Wait::Exposed);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
     // Nothing here activates the window: the program has to take the keyboard itself.
     QTRY_VERIFY2(hasKeyboard(m_window.get()), "the window did not get the keyboard at start");
 }

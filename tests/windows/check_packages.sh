@@ -27,7 +27,7 @@ tools=$(realpath "$4")
 work=$(dirname "$setup")/check
 if [ -z "${SIFROVANIE_ON_DISPLAY:-}" ]; then
     status=0
-    "$here/../../cmake/on-display.sh" "$0" "$@" || status=$?
+    "$here/../support/on-display.sh" "$0" "$@" || status=$?
     WINEPREFIX=$work/wineprefix wineserver -k 2>/dev/null || true
     exit "$status"
 fi
@@ -35,7 +35,7 @@ fi
 unset WINEPATH
 export WINEPREFIX=$work/wineprefix WINEDEBUG=-all LC_ALL=C.UTF-8
 # An installer that waited for an answer in silent mode would never end: 5 minutes at most.
-wineRun() { timeout 300 "$here/../../cmake/wine-run.sh" "$WINEPREFIX" "$@"; }
+wineRun() { timeout 300 "$here/../support/wine-run.sh" "$WINEPREFIX" "$@"; }
 fail() {
     echo "check_packages: $*" >&2
     exit 1

@@ -12,7 +12,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 if [ -z "${SIFROVANIE_ON_DISPLAY:-}" ]; then
     status=0
-    "$here/../../cmake/on-display.sh" "$0" "$@" || status=$?
+    "$here/../support/on-display.sh" "$0" "$@" || status=$?
     WINEPREFIX=$1 wineserver -k 2>/dev/null || true
     exit "$status"
 fi

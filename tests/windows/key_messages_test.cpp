@@ -4,9 +4,8 @@
 // Qt's key events directly and so never sees what Windows makes of a key.
 
 #include "expected_messages.h"
-#include "sifrovanie.h"
-#include "startup.h"
 #include "text_box.h"
+#include "window_fixture.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -56,16 +55,18 @@ private slots:
     void keys();
 
 private:
-    std::unique_ptr<Sifrovanie> m_window;
+    support::WindowFixture m_window;
 };
 
 void KeyMessagesTest::initTestCase() {
-    useSlovak(*qApp);
+    support::WindowFixture::initTestCase();
 }
 
 void KeyMessagesTest::init() {
-    m_window = showMainWindow();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window.open(support::WindowFixture::Wait::Exposed);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
     m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
 }

@@ -13,7 +13,7 @@ startProgram() {
     programName=$(basename "$program" | tr '[:upper:]' '[:lower:]')
     programFolder=$(mktemp -d)
     trap 'rm -rf "$programFolder"' EXIT
-    (cd "$programFolder" && exec "$here/../../cmake/wine-run.sh" "$WINEPREFIX" "$program") &
+    (cd "$programFolder" && exec "$here/../support/wine-run.sh" "$WINEPREFIX" "$program") &
     programPid=$!
     programWindow=
     for _ in $(seq 600); do

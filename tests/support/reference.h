@@ -3,6 +3,7 @@
 #include "repeats.h"
 
 #include <algorithm>
+#include <string>
 #include <string_view>
 
 // The search done the slow, obvious way: every pair of start positions is compared, and each
@@ -42,4 +43,21 @@ inline RepeatTable referenceRepeats(std::u32string_view text, std::size_t n) {
         }
     }
     return table;
+}
+
+// The report written straight from its definition: each sequence, then " - " and each of its
+// positions, then "  ;  ".
+inline std::u32string referenceReport(const RepeatTable& table) {
+    std::u32string report;
+    for (const RepeatEntry& entry : table) {
+        report += entry.sequence;
+        for (std::size_t p : entry.positions) {
+            report += U" - ";
+            for (char digit : std::to_string(p)) {
+                report += static_cast<char32_t>(digit);
+            }
+        }
+        report += U"  ;  ";
+    }
+    return report;
 }

@@ -6,7 +6,7 @@ and asks the box's text at, before and after several offsets for every boundary,
 the text included. Every call has a time limit, so a program that stops answering fails the
 check instead of blocking it; the program is ended whatever happens.
 
-Usage (on an accessibility bus, see on-accessibility-bus.sh): atspi_check.py PROGRAM
+Usage (on an accessibility bus, see tests/support/on-accessibility-bus.sh): atspi_check.py PROGRAM
 """
 
 import os

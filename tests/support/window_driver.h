@@ -1,6 +1,6 @@
 #pragma once
 
-// What the soak and the hostile-input table share: driving the real window as a user does
+// What the window tests share: driving the real window as a user does
 // (context-menu paste, message boxes dismissed with OK) and reading back what its boxes hold in
 // the form the commands see. Written from what the boxes show, without the window's own
 // conversions, so that those are checked too.
@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-namespace soak {
+namespace support {
 
 // UTF-16 as code points, a surrogate pair as one; a lone surrogate reads as U+FFFD, as Qt
 // reads it when it converts a box's text.
@@ -212,4 +212,4 @@ private:
     QTimer m_timer;
 };
 
-} // namespace soak
+} // namespace support
