@@ -3,6 +3,7 @@
 // start, in the middle and at the end; in prose (words, sentences, one paragraph a line of the
 // window's width apart) and in a cipher text (one run of letters without a space or a line
 // break, a single word, sentence and paragraph). The whole text (no boundary) for comparison.
+// The extents of the whole text as Qt's AT-SPI bridge asks for them, character by character.
 //
 // Usage: text_box_accessible_bench [Google Benchmark options]; offscreen unless QT_QPA_PLATFORM
 // says otherwise.
@@ -96,6 +97,19 @@ void query(benchmark::State& state, QAccessibleTextInterface* text, Where where,
     }
     state.counters["units"] = static_cast<double>(read);
 }
+
+// As Qt's AT-SPI bridge answers getRangeExtents: it asks for every character's rectangle.
+void rangeExtents(benchmark::State& state, QAccessibleTextInterface* text, int start, int end) {
+    QRect rect;
+    for (auto _ : state) {
+        rect = text->characterRect(start);
+        for (int i = start + 1; i <= end; ++i) {
+            rect = rect | text->characterRect(i);
+        }
+        benchmark::DoNotOptimize(rect);
+    }
+    state.counters["height"] = rect.height();
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -121,6 +135,15 @@ int main(int argc, char** argv) {
     for (int t = 0; t < 2; ++t) {
         QAccessibleTextInterface* text = boxes[t].text;
         const int count = text->characterCount();
+        // getRangeExtents(0, -1): the whole text, shown at its start; and a line in view alone.
+        benchmark::RegisterBenchmark(
+            (std::string(texts[t]) + "/rangeExtents/whole").c_str(),
+            [text, count](benchmark::State& state) { rangeExtents(state, text, 0, count); })
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(
+            (std::string(texts[t]) + "/rangeExtents/first line").c_str(),
+            [text](benchmark::State& state) { rangeExtents(state, text, 0, 40); })
+            ->Unit(benchmark::kMillisecond);
         const struct {
             int offset;
             const char* name;

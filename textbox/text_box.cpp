@@ -328,13 +328,26 @@ void TextBox::updateScrollBar() {
     const qsizetype page = std::min<qsizetype>(lineCount(), room / m_layout.lineHeight());
     bar->setPageStep(static_cast<int>(page));
     bar->setRange(0, static_cast<int>(lineCount() - page));
+    updateShown();
+}
+
+void TextBox::updateShown() {
+    const qsizetype first = verticalScrollBar()->value();
+    const int room = std::max(1, viewport()->height() - topMargin());
+    const qsizetype last = std::min(lineCount() - 1, first + (room - 1) / m_layout.lineHeight());
+    m_shownFrom = lineStart(std::min(first, last));
+    // The end of the text is a place too: the caret's.
+    m_shownTo = last + 1 < lineCount() ? lineStart(last + 1) : m_document.size() + 1;
 }
 
 // As Qt's box: a caret line that does not end above the view's bottom becomes the last whole line
 // in view; one above the view, the first.
 void TextBox::ensureCursorVisible() {
+    ensureLineVisible(m_control.caretLine());
+}
+
+void TextBox::ensureLineVisible(qsizetype line) {
     QScrollBar* bar = verticalScrollBar();
-    const qsizetype line = m_control.caretLine();
     const int top = lineOrigin(line).y();
     const int lineHeight = m_layout.lineHeight();
     if (top + lineHeight >= viewport()->height()) {
@@ -414,7 +427,16 @@ void TextBox::changeEvent(QEvent* event) {
 }
 
 void TextBox::scrollContentsBy(int /*dx*/, int /*dy*/) {
+    updateShown();
     viewport()->update();
+}
+
+void TextBox::scrollToRange(qsizetype start, qsizetype end) {
+    const qsizetype size = m_document.size();
+    start = std::clamp<qsizetype>(start, 0, size);
+    end = std::clamp<qsizetype>(end, start, size);
+    ensureLineVisible(lineAt(end));
+    ensureLineVisible(lineAt(start));
 }
 
 void TextBox::restartBlink() {
