@@ -222,9 +222,7 @@ void TextBox::showCaretMove(TextControl::CaretMove how, bool showCaret) {
     // A press starts a selection, told even while empty; Select All is told by its selection.
     notifyCaret(how != TextControl::CaretMove::SelectedAll, how == TextControl::CaretMove::Pressed);
     emit cursorPositionChanged();
-    if (hasSelection() && QApplication::clipboard()->supportsSelection()) {
-        QApplication::clipboard()->setText(withNewlines(selectedText()), QClipboard::Selection);
-    }
+    m_control.offerPrimarySelection();
 }
 
 void TextBox::notifyAccessibility(qsizetype position, const QString& removed,

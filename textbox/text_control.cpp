@@ -78,6 +78,51 @@ constexpr EditBinding editBindings[] = {
     {QKeySequence::InsertLineSeparator, EditKey::LineSeparator, false},
 };
 
+const QString plainText = QStringLiteral("text/plain");
+} // namespace
+
+// The selected text, made when the primary selection is read (a middle click, another program's
+// paste) rather than every time the selection changes; Qt's own boxes copy it at each change,
+// which took a quarter of a second per Shift+arrow with ten million characters selected.
+class PrimarySelection final : public QMimeData {
+public:
+    PrimarySelection(const TextDocument& document, qsizetype start, qsizetype end)
+        : m_document(&document), m_start(start), m_end(end) {}
+
+    bool isKept() const { return m_document == nullptr; }
+    void select(qsizetype start, qsizetype end) {
+        m_start = start;
+        m_end = end;
+    }
+    // The text is about to change or go: from now on the selection is the text it had.
+    void keep() {
+        if (m_document != nullptr) {
+            m_kept = current(); // shared, not copied, when it is the whole text
+            m_document = nullptr;
+        }
+    }
+
+    QStringList formats() const override { return {plainText}; }
+    bool hasFormat(const QString& mimeType) const override { return mimeType == plainText; }
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType /*type*/) const override {
+        if (mimeType != plainText) {
+            return {};
+        }
+        return TextControl::withNewlines(m_document != nullptr ? current() : m_kept);
+    }
+
+private:
+    QString current() const { return m_document->text().mid(m_start, m_end - m_start); }
+
+    const TextDocument* m_document;
+    qsizetype m_start;
+    qsizetype m_end;
+    QString m_kept;
+};
+
+namespace {
 std::optional<EditKey> editKeyOf(const QKeyEvent& event) {
     const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
     for (const EditBinding& binding : editBindings) {
@@ -157,6 +202,10 @@ QString TextControl::withNewlines(QString text) {
 TextControl::TextControl(TextDocument& document, TextLayout& layout, View& view)
     : m_document(document), m_layout(layout), m_view(view) {}
 
+TextControl::~TextControl() {
+    keepPrimarySelection(); // the clipboard may outlive the box
+}
+
 QString TextControl::selectedText() const {
     return m_document.text().mid(selectionStart(), selectionEnd() - selectionStart());
 }
@@ -226,6 +275,7 @@ void TextControl::followEdit(qsizetype position, qsizetype removed, qsizetype ad
 
 void TextControl::edit(qsizetype position, qsizetype removeCount, QString inserted, Caret caret,
                        TextDocument::Join join, bool sameStep) {
+    keepPrimarySelection();
     const std::optional<TextDocument::Change> change =
         m_document.replace(position, removeCount, std::move(inserted), join, sameStep);
     if (!change) {
@@ -258,12 +308,14 @@ void TextControl::insert(const QString& text) {
 }
 
 void TextControl::undo() {
+    keepPrimarySelection();
     if (const std::optional<TextDocument::Restored> restored = m_document.undo()) {
         showRestored(*restored);
     }
 }
 
 void TextControl::redo() {
+    keepPrimarySelection();
     if (const std::optional<TextDocument::Restored> restored = m_document.redo()) {
         showRestored(*restored);
     }
@@ -310,14 +362,43 @@ void TextControl::paste() {
     insertFromMimeData(QApplication::clipboard()->mimeData());
 }
 
+void TextControl::offerPrimarySelection() {
+    QClipboard* clipboard = QApplication::clipboard();
+    if (!hasSelection() || !clipboard->supportsSelection()) {
+        return;
+    }
+    if (m_primary != nullptr && !m_primary->isKept()) {
+        // Still ours (the clipboard deletes it when another takes the selection): no round trip
+        // to the display for every Shift+arrow.
+        m_primary->select(selectionStart(), selectionEnd());
+        return;
+    }
+    auto* offered = new PrimarySelection(m_document, selectionStart(), selectionEnd());
+    m_primary = offered;
+    clipboard->setMimeData(offered, QClipboard::Selection);
+}
+
+void TextControl::keepPrimarySelection() {
+    if (m_primary != nullptr) {
+        m_primary->keep();
+        m_primary = nullptr;
+    }
+}
+
 void TextControl::insertFromMimeData(const QMimeData* source) {
     if (source == nullptr || !source->hasText()) {
         return;
     }
-    const QString text = source->text();
-    if (!text.isEmpty()) { // as in Qt's boxes, pasting nothing keeps the selection
-        insert(text);
+    QString text = withSeparators(source->text());
+    if (text.isEmpty()) { // as in Qt's boxes, pasting nothing keeps the selection
+        return;
     }
+    // Pasted over the whole text, the text becomes the box's own: with room to type on, and not
+    // shared with the clipboard's copy, or the first key after it would copy it all to grow.
+    if (selectionStart() == 0 && selectionEnd() == m_document.size()) {
+        text.reserve(text.size() + text.size() / 16 + 16);
+    }
+    insert(text);
 }
 
 bool TextControl::isEditingKey(const QKeyEvent& event) {

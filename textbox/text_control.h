@@ -6,6 +6,7 @@
 #include <QBasicTimer>
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 
 #include <algorithm>
@@ -18,6 +19,7 @@ class QKeyEvent;
 class QMimeData;
 class QMouseEvent;
 class QWidget;
+class PrimarySelection;
 
 // What a user does to a box's text, without painting it: the caret and the selection, the keys
 // (a table of bindings and one function for where a move goes), the mouse, drag and drop, the
@@ -60,6 +62,7 @@ public:
     enum class Caret { AfterInsertion, Follow };
 
     TextControl(TextDocument& document, TextLayout& layout, View& view);
+    ~TextControl() override;
 
     // Text as the box keeps it: CR LF, a lone CR or LF become U+2029; U+2028 stays.
     static QString withSeparators(const QString& text);
@@ -97,6 +100,9 @@ public:
     void paste();
     bool canPaste() const;
     void deleteSelection();
+    // Where the system has a primary selection (X11), the selection is offered as it: its text
+    // is made only when someone asks for it, so that selecting millions of characters stays fast.
+    void offerPrimarySelection();
 
     // Whether a key press edits the text, so that the box takes it before any shortcut.
     static bool isEditingKey(const QKeyEvent& event);
@@ -146,6 +152,8 @@ private:
     void followEdit(qsizetype position, qsizetype removed, qsizetype added);
     void showRestored(const TextDocument::Restored& restored);
     void insertFromMimeData(const QMimeData* source);
+    // Before the text changes: the primary selection keeps the text that was selected.
+    void keepPrimarySelection();
     void startDrag();
     void extendSelectionTo(const QPoint& point);
     void extendByWords(qsizetype at, int x);
@@ -181,4 +189,6 @@ private:
     qsizetype m_caretSeen = 0;     // where the caret was after the last action
     qsizetype m_dropPosition = -1; // where a drag over the box would drop, for the caret
     bool m_droppedOnSelf = false;  // a drag of our own selection ended inside the box
+    // What the box offers as the primary selection, while the system's clipboard keeps it.
+    QPointer<PrimarySelection> m_primary;
 };

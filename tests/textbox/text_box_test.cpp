@@ -29,6 +29,7 @@ struct KeyPress {
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
 };
 } // namespace
+Q_DECLARE_METATYPE(std::vector<KeyPress>)
 
 class TextBoxTest : public QObject {
     Q_OBJECT
@@ -54,6 +55,8 @@ private slots:
     void inputMethodQueriesAsQt_data();
     void inputMethodQueriesAsQt();
     void dragAndDrop();
+    void primarySelectionAsQt_data();
+    void primarySelectionAsQt();
     void accessibility();
     void scrollBar();
     void oddCharacters();
@@ -515,6 +518,82 @@ void TextBoxTest::dragAndDrop() {
     // The caret after the dropped text, as in Qt's box.
     QCOMPARE(m_box->cursorPosition(), 10);
     QVERIFY(!m_box->hasSelection());
+}
+
+using Steps = std::vector<KeyPress>;
+
+void TextBoxTest::primarySelectionAsQt_data() {
+    QTest::addColumn<Steps>("keys");
+    QTest::addColumn<int>("clickAt"); // after the keys, a click there; -1: none
+    QTest::addColumn<QString>("typed");
+    const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+    QTest::newRow("Shift+Right") << Steps{{Qt::Key_Right, shift}, {Qt::Key_Right, shift}} << -1
+                                 << "";
+    QTest::newRow("and back by one")
+        << Steps{{Qt::Key_Right, shift}, {Qt::Key_Right, shift}, {Qt::Key_Left, shift}} << -1 << "";
+    QTest::newRow("over a line break") << Steps{{Qt::Key_Down, shift}} << -1 << "";
+    QTest::newRow("Select All") << Steps{{Qt::Key_A, Qt::ControlModifier}} << -1 << "";
+    QTest::newRow("kept after a click clears the selection")
+        << Steps{{Qt::Key_End, shift}} << 2 << "";
+    QTest::newRow("kept after it is typed over") << Steps{{Qt::Key_End, shift}} << -1 << "xy";
+    QTest::newRow("kept after everything is deleted")
+        << Steps{{Qt::Key_A, Qt::ControlModifier}, {Qt::Key_Delete, {}}} << -1 << "";
+    QTest::newRow("kept after the edit is undone")
+        << Steps{{Qt::Key_Right, shift}, {Qt::Key_Delete, {}}, {Qt::Key_Z, Qt::ControlModifier}}
+        << -1 << "";
+}
+
+// Where the system has a primary selection (X11): what a middle click or another program gets
+// after selecting, as from Qt's box.
+void TextBoxTest::primarySelectionAsQt() {
+    QFETCH(Steps, keys);
+    QFETCH(int, clickAt);
+    QFETCH(QString, typed);
+    QClipboard* clipboard = QApplication::clipboard();
+    if (!clipboard->supportsSelection()) {
+        QSKIP("No primary selection here: text_box_x11_test runs this on X11");
+    }
+    const QString text = QStringLiteral("first line\nsecond line");
+    QString got[2];
+    for (int which = 0; which < 2; ++which) {
+        std::unique_ptr<QPlainTextEdit> qt;
+        QWidget* edit = m_box.get();
+        if (which == 1) {
+            qt = std::make_unique<QPlainTextEdit>();
+            qt->setFont(m_box->font());
+            qt->setPlainText(text);
+            qt->resize(m_box->size());
+            qt->show();
+            QVERIFY(QTest::qWaitForWindowExposed(qt.get()));
+            edit = qt.get();
+            QTextCursor cursor = qt->textCursor();
+            cursor.setPosition(1);
+            qt->setTextCursor(cursor);
+        } else {
+            m_box->replaceText(text);
+            m_box->setCursorPosition(1);
+        }
+        clipboard->setText(QStringLiteral("before"), QClipboard::Selection);
+        for (const KeyPress& key : keys) {
+            QTest::keyClick(edit, key.key, key.modifiers);
+        }
+        if (clickAt >= 0) {
+            QWidget* viewport = which == 0 ? m_box->viewport() : qt->viewport();
+            QTest::mouseClick(viewport, Qt::LeftButton, {},
+                              which == 0 ? pointAt(clickAt)
+                                         : qt->cursorRect(QTextCursor(qt->document())).center() +
+                                               QPoint(2, 0));
+        }
+        QTest::keyClicks(edit, typed);
+        got[which] = clipboard->text(QClipboard::Selection);
+    }
+    QCOMPARE(got[0], got[1]);
+    // The box gone, what it offered stays.
+    m_box->setCursorPosition(0);
+    QTest::keyClick(m_box.get(), Qt::Key_End, Qt::ShiftModifier);
+    const QString offered = clipboard->text(QClipboard::Selection);
+    m_box.reset();
+    QCOMPARE(clipboard->text(QClipboard::Selection), offered);
 }
 
 void TextBoxTest::accessibility() {
