@@ -4,9 +4,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QTextCharFormat>
 
 #include <algorithm>
 #include <optional>
@@ -50,6 +52,7 @@ enum class EditKey {
     SelectAll,
     DeleteStartOfWord,
     DeleteEndOfWord,
+    DeleteEndOfLine,
     Backspace,
     Delete,
     ParagraphSeparator,
@@ -72,6 +75,7 @@ constexpr EditBinding editBindings[] = {
     {QKeySequence::SelectAll, EditKey::SelectAll, true},
     {QKeySequence::DeleteStartOfWord, EditKey::DeleteStartOfWord, true},
     {QKeySequence::DeleteEndOfWord, EditKey::DeleteEndOfWord, true},
+    {QKeySequence::DeleteEndOfLine, EditKey::DeleteEndOfLine, true}, // Ctrl+K on X11
     {QKeySequence::Backspace, EditKey::Backspace, true},
     {QKeySequence::Delete, EditKey::Delete, true},
     {QKeySequence::InsertParagraphSeparator, EditKey::ParagraphSeparator, false},
@@ -440,7 +444,15 @@ void TextControl::keyPress(QKeyEvent* event) {
         copy();
         break;
     case EditKey::Paste:
-        paste();
+        // On X11, Ctrl+Shift+Insert pastes the primary selection, as in Qt's box.
+        if (event->key() == Qt::Key_Insert &&
+            (event->modifiers() & ~Qt::KeypadModifier) ==
+                (Qt::ControlModifier | Qt::ShiftModifier) &&
+            QApplication::clipboard()->supportsSelection()) {
+            insertFromMimeData(QApplication::clipboard()->mimeData(QClipboard::Selection));
+        } else {
+            paste();
+        }
         break;
     case EditKey::SelectAll:
         selectAll();
@@ -461,6 +473,13 @@ void TextControl::keyPress(QKeyEvent* event) {
                  Caret::AfterInsertion);
         }
         break;
+    case EditKey::DeleteEndOfLine: {
+        // As in Qt's box: from the anchor to the end of the caret's paragraph.
+        const qsizetype end = boundaries::paragraphEnd(text, m_cursor);
+        const qsizetype from = std::min(m_anchor, end);
+        edit(from, std::max(m_anchor, end) - from, QString(), Caret::AfterInsertion);
+        break;
+    }
     case EditKey::Backspace:
         if (hasSelection()) {
             deleteSelection();
@@ -681,27 +700,72 @@ TextControl::Target TextControl::moveTarget(Move move, bool select) {
     return target;
 }
 
+// As Qt's box takes an input method's event: new input first deletes the selection; then the
+// commit, replacing its range around the caret; the selection the input method asks for, from
+// the paragraph's start; and what is being composed, with its caret and formats.
 void TextControl::inputMethod(QInputMethodEvent* event) {
     const QString commit = event->commitString();
+    const bool input =
+        !commit.isEmpty() || event->preeditString() != m_preedit || event->replacementLength() > 0;
+    if (!input && event->attributes().isEmpty()) {
+        event->ignore();
+        return;
+    }
+    bool edited = false;
+    if (input && hasSelection()) {
+        edit(selectionStart(), selectionEnd() - selectionStart(), QString(), Caret::AfterInsertion);
+        edited = true;
+    }
     if (!commit.isEmpty() || event->replacementLength() > 0) {
-        qsizetype start = selectionStart();
-        qsizetype end = selectionEnd();
-        if (!hasSelection() && event->replacementLength() > 0) {
-            start =
-                std::clamp<qsizetype>(m_cursor + event->replacementStart(), 0, m_document.size());
-            end =
-                std::clamp<qsizetype>(start + event->replacementLength(), start, m_document.size());
+        const qsizetype start =
+            std::clamp<qsizetype>(m_cursor + event->replacementStart(), 0, m_document.size());
+        const qsizetype end =
+            std::clamp<qsizetype>(start + event->replacementLength(), start, m_document.size());
+        // The caret moves with the text, as under another cursor's edit: after a commit at it,
+        // where it was after one that replaces text before it.
+        edit(start, end - start, withSeparators(commit), Caret::Follow,
+             edited ? TextDocument::Join::Never : TextDocument::Join::Typing, edited);
+        m_view.ensureCaretVisible();
+    }
+    for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
+        if (attribute.type == QInputMethodEvent::Selection) {
+            const qsizetype paragraph = boundaries::paragraphStart(m_document.text(), m_cursor);
+            const qsizetype size = m_document.size();
+            m_anchor = std::clamp<qsizetype>(paragraph + attribute.start, 0, size);
+            m_cursor = std::clamp<qsizetype>(m_anchor + attribute.length, 0, size);
+            m_atLineEnd = false;
+            cursorMoved();
         }
-        edit(start, end - start, withSeparators(commit), Caret::AfterInsertion,
-             TextDocument::Join::Typing);
     }
     m_preedit = event->preeditString();
     m_preeditCursor = static_cast<int>(m_preedit.size());
+    m_hideCaret = false;
+    m_preeditFormats.clear();
     for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
         if (attribute.type == QInputMethodEvent::Cursor) {
             m_preeditCursor = attribute.start;
+            m_hideCaret = attribute.length == 0;
+        } else if (attribute.type == QInputMethodEvent::TextFormat) {
+            const QTextCharFormat format =
+                qvariant_cast<QTextFormat>(attribute.value).toCharFormat();
+            if (format.isValid()) {
+                m_preeditFormats.append({attribute.start, attribute.length, format});
+            }
         }
     }
     m_view.repaint();
     event->accept();
+}
+
+void TextControl::commitPreedit() {
+    if (m_preedit.isEmpty()) {
+        return;
+    }
+    // The input method commits what it has with an event of its own, if it can.
+    QGuiApplication::inputMethod()->commit();
+    m_preedit.clear();
+    m_preeditCursor = 0;
+    m_hideCaret = false;
+    m_preeditFormats.clear();
+    m_view.repaint();
 }

@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QString>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -83,6 +84,10 @@ public:
     // The input method's text being composed, at the caret.
     TextLayout::Preedit preedit() const;
     int preeditCursor() const { return m_preeditCursor; }
+    // How the input method wants its text drawn, from the text's start; whether it hides the
+    // caret meanwhile.
+    const QList<QTextLayout::FormatRange>& preeditFormats() const { return m_preeditFormats; }
+    bool hidesCaret() const { return m_hideCaret; }
     // Where a drag over the box would drop, or -1.
     qsizetype dropPosition() const { return m_dropPosition; }
     // x of a position on its line, the line's text starting at 0.
@@ -152,6 +157,11 @@ private:
     void followEdit(qsizetype position, qsizetype removed, qsizetype added);
     void showRestored(const TextDocument::Restored& restored);
     void insertFromMimeData(const QMimeData* source);
+    // What is being composed goes into the text, as the input method commits it, or goes.
+    void commitPreedit();
+    // While selecting past the top or bottom edge, the next line scrolls in the sooner the
+    // further the pointer is past it, as in Qt's box.
+    void scheduleAutoScroll();
     // Before the text changes: the primary selection keeps the text that was selected.
     void keepPrimarySelection();
     void startDrag();
@@ -171,6 +181,8 @@ private:
     bool m_atLineEnd = false;
     QString m_preedit;
     int m_preeditCursor = 0;
+    bool m_hideCaret = false;
+    QList<QTextLayout::FormatRange> m_preeditFormats;
 
     bool m_selecting = false; // the left button is down and extends the selection
     bool m_mayDrag = false;   // pressed inside the selection: a drag may start
