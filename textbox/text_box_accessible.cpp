@@ -138,8 +138,11 @@ public:
         if (!m_box->isShown(offset)) {
             return {};
         }
-        const QRect rect = m_box->characterRect(offset);
-        return QRect(m_box->viewport()->mapToGlobal(rect.topLeft()), rect.size());
+        // Of a line cut off at the bottom, the part in view.
+        const QWidget* view = m_box->viewport();
+        const QPoint origin = view->mapToGlobal(QPoint(0, 0));
+        return m_box->characterRect(offset).translated(origin).intersected(
+            QRect(origin, view->size()));
     }
     int offsetAtPoint(const QPoint& point) const override {
         const QPoint inView = box()->viewport()->mapFromGlobal(point);

@@ -617,7 +617,7 @@ void TextBoxAccessibleTest::rangeExtentsOfWhatIsShown() {
         QRect rect;
         for (int i = from; i <= to; ++i) {
             if (box.lineAt(i) >= 100 && box.lineAt(i) < 100 + shownLines) {
-                const QRect shown = box.characterRect(i);
+                const QRect shown = box.characterRect(i).intersected(viewport->rect());
                 rect |= QRect(viewport->mapToGlobal(shown.topLeft()), shown.size());
             }
         }
@@ -642,7 +642,7 @@ void TextBoxAccessibleTest::rangeExtentsOfWhatIsShown() {
     const QRect whole = rangeExtents(accessible, 0, -1);
     const QRect view(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
     QVERIFY(view.intersects(whole));
-    QVERIFY(whole.top() >= view.top() && whole.top() < view.bottom());
+    QVERIFY(view.contains(whole));
     QCOMPARE(box.cursorPosition(), text.size());
 }
 
