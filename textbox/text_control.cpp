@@ -86,8 +86,8 @@ const QString plainText = QStringLiteral("text/plain");
 } // namespace
 
 // The selected text, made when the primary selection is read (a middle click, another program's
-// paste) rather than every time the selection changes; Qt's own boxes copy it at each change,
-// which took a quarter of a second per Shift+arrow with ten million characters selected.
+// paste) rather than every time the selection changes: copied at each change, as Qt's own boxes
+// do, it cost a quarter of a second per Shift+arrow with ten million characters selected.
 class PrimarySelection final : public QMimeData {
 public:
     PrimarySelection(const TextDocument& document, qsizetype start, qsizetype end)

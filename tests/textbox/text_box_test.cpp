@@ -739,20 +739,24 @@ void TextBoxTest::autoScrollFasterFurther() {
     m_box->replaceText(QStringLiteral("line\n").repeated(2000));
     QWidget* viewport = m_box->viewport();
     QScrollBar* bar = m_box->verticalScrollBar();
-    int lines[2] = {0, 0};
-    int waited[2] = {0, 0};
-    const int past[2] = {8, 100}; // pixels below the edge: a line every 76 ms, and every 1 ms
-    for (int which = 0; which < 2; ++which) {
-        m_box->setCursorPosition(0); // a press in a selection would drag it
-        bar->setValue(0);
-        QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(5, 5));
-        QTest::mouseMove(viewport, QPoint(5, viewport->height() + past[which]));
+    // Pixels past the edge: 8 below (a line every 76 ms), 100 below and 100 above (every 1 ms).
+    const int past[3] = {8, 100, -100};
+    int lines[3] = {0, 0, 0};
+    int waited[3] = {0, 0, 0};
+    for (int which = 0; which < 3; ++which) {
+        const bool up = past[which] < 0;
+        const QPoint press(5, up ? viewport->height() - 5 : 5);
+        const QPoint held(5, up ? past[which] : viewport->height() + past[which]);
+        bar->setValue(up ? 1000 : 0);
+        m_box->setCursorPosition(m_box->positionAt(press)); // a press in a selection drags it
+        QTest::mousePress(viewport, Qt::LeftButton, {}, press);
+        QTest::mouseMove(viewport, held);
         const int from = bar->value();
-        QElapsedTimer held;
-        held.start();
+        QElapsedTimer timer;
+        timer.start();
         QTest::qWait(400);
-        lines[which] = bar->value() - from;
-        waited[which] = static_cast<int>(held.elapsed());
+        lines[which] = std::abs(bar->value() - from);
+        waited[which] = static_cast<int>(timer.elapsed());
         const QRect end = m_box->cursorRect();
         QVERIFY2(end.top() >= 0 && end.bottom() < viewport->height(),
                  qPrintable(QStringLiteral("the end at y %1, line %2, first %3, run %4")
@@ -760,13 +764,14 @@ void TextBoxTest::autoScrollFasterFurther() {
                                 .arg(m_box->lineAt(m_box->cursorPosition()))
                                 .arg(bar->value())
                                 .arg(which)));
-        QTest::mouseRelease(viewport, Qt::LeftButton, {},
-                            QPoint(5, viewport->height() + past[which]));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, held);
     }
     // A timer never fires early: near the edge at most a line per 76 ms.
     QVERIFY2(lines[0] <= waited[0] / 76 + 1,
              qPrintable(QStringLiteral("%1 lines in %2 ms").arg(lines[0]).arg(waited[0])));
-    QVERIFY2(lines[1] >= 4 * std::max(lines[0], 5), qPrintable(QString::number(lines[1])));
+    for (const int far : {1, 2}) {
+        QVERIFY2(lines[far] >= 4 * std::max(lines[0], 5), qPrintable(QString::number(lines[far])));
+    }
 }
 
 void TextBoxTest::x11KeysAsQt_data() {
