@@ -647,6 +647,7 @@ void TextBoxTest::clicksOutsideTheTextAsQt_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QPoint>("press");
     QTest::addColumn<QPoint>("release"); // a drag when it differs from the press
+    // Presses on the text at a line's start, where every font has the same place.
     const QString two = QStringLiteral("first line\nsecond");
     const QString wrapped = QStringLiteral("one two three four five six seven eight nine ten "
                                            "eleven twelve thirteen fourteen fifteen sixteen");
@@ -658,8 +659,8 @@ void TextBoxTest::clicksOutsideTheTextAsQt_data() {
         << two << QPoint(50, 2) << QPoint(50, 2);
     QTest::newRow("in the margin left of a line") << two << QPoint(1, 24) << QPoint(1, 24);
     QTest::newRow("right of a line") << two << QPoint(300, 8) << QPoint(300, 8);
-    QTest::newRow("a drag released below the text") << two << QPoint(20, 8) << QPoint(20, 75);
-    QTest::newRow("a drag released in the top margin") << two << QPoint(40, 24) << QPoint(40, 1);
+    QTest::newRow("a drag released below the text") << two << QPoint(5, 8) << QPoint(20, 75);
+    QTest::newRow("a drag released in the top margin") << two << QPoint(5, 24) << QPoint(40, 1);
 }
 
 // A click or a drag where there is no text goes where Qt's box takes it.
