@@ -159,6 +159,8 @@ private:
     void insertFromMimeData(const QMimeData* source);
     // What is being composed goes into the text, as the input method commits it, or goes.
     void commitPreedit();
+    // Where a point is in the text being composed (0 to its length), or -1 outside it.
+    int preeditOffsetAt(const QPoint& point) const;
     // While selecting past the top or bottom edge, the next line scrolls in the sooner the
     // further the pointer is past it, as in Qt's box.
     void scheduleAutoScroll();
@@ -184,8 +186,9 @@ private:
     bool m_hideCaret = false;
     QList<QTextLayout::FormatRange> m_preeditFormats;
 
-    bool m_selecting = false; // the left button is down and extends the selection
-    bool m_mayDrag = false;   // pressed inside the selection: a drag may start
+    bool m_selecting = false;    // the left button is down and extends the selection
+    int m_pressedInPreedit = -1; // where the left button went down in the text being composed
+    bool m_mayDrag = false;      // pressed inside the selection: a drag may start
     QPoint m_pressPoint;
     QPoint m_lastMousePoint;   // while selecting: where the pointer is, for autoscroll
     QBasicTimer m_autoScroll;  // the pointer is above or below the box while selecting

@@ -9,8 +9,11 @@
 #include <QClipboard>
 #include <QDrag>
 #include <QDropEvent>
+#include <QGuiApplication>
+#include <QInputMethod>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTextLayout>
 #include <QWidget>
 
 #include <algorithm>
@@ -25,9 +28,14 @@ void TextControl::mousePress(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         return;
     }
-    // As in Qt's box, a click ends a composition: what the input method has is committed.
-    commitPreedit();
     const QPoint point = event->position().toPoint();
+    // As in Qt's box: a click on the text being composed is the input method's (told when the
+    // button comes up); a click anywhere else ends the composition, committing what it has.
+    m_pressedInPreedit = preeditOffsetAt(point);
+    if (m_pressedInPreedit >= 0) {
+        return;
+    }
+    commitPreedit();
     const qsizetype at = m_view.positionAt(point);
     m_pressPoint = point;
     m_mayDrag = false;
@@ -121,8 +129,24 @@ int pastEdge(int y, int height) {
 }
 } // namespace
 
+int TextControl::preeditOffsetAt(const QPoint& point) const {
+    const TextLayout::Preedit shown = preedit();
+    const int top = shown.text.isEmpty() ? 0 : m_view.lineTop(shown.line);
+    if (shown.text.isEmpty() || point.y() < top || point.y() >= top + m_layout.lineHeight()) {
+        return -1;
+    }
+    QTextLayout layout;
+    m_layout.layoutLine(layout, shown.line, shown);
+    if (layout.lineCount() == 0) {
+        return -1;
+    }
+    const qsizetype at = layout.lineAt(0).xToCursor(point.x() - m_view.lineLeft()) -
+                         (shown.position - m_layout.lineStart(shown.line));
+    return at >= 0 && at <= shown.text.size() ? static_cast<int>(at) : -1;
+}
+
 void TextControl::mouseMove(QMouseEvent* event) {
-    if (!(event->buttons() & Qt::LeftButton)) {
+    if (!(event->buttons() & Qt::LeftButton) || m_pressedInPreedit >= 0) {
         return;
     }
     const QPoint point = event->position().toPoint();
@@ -159,6 +183,11 @@ void TextControl::mouseRelease(QMouseEvent* event) {
             setCursorPosition(m_view.positionAt(event->position().toPoint()));
             insertFromMimeData(clipboard->mimeData(QClipboard::Selection));
         }
+        return;
+    }
+    if (event->button() == Qt::LeftButton && m_pressedInPreedit >= 0) {
+        QGuiApplication::inputMethod()->invokeAction(QInputMethod::Click, m_pressedInPreedit);
+        m_pressedInPreedit = -1;
         return;
     }
     if (event->button() == Qt::LeftButton && m_mayDrag) {

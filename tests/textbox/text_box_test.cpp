@@ -557,6 +557,8 @@ void TextBoxTest::inputMethodEventsAsQt_data() {
         << 6 << 6 << ImEvents{preedit("k"), commit("ka")} << -1;
     QTest::newRow("a click during composition commits it")
         << 1 << 1 << ImEvents{preedit("xy")} << 5;
+    QTest::newRow("a click on the text being composed leaves it")
+        << 1 << 1 << ImEvents{preedit("xy")} << 1;
     QTest::newRow("a click during composition over a selection")
         << 1 << 3 << ImEvents{preedit("xy")} << 0;
     QTest::newRow("nothing new and no attributes: ignored")
