@@ -6,7 +6,9 @@
 //   --layout  a bare QPlainTextEdit 393 pixels wide: 100,000 and 1,000,000 characters, with and
 //             without spaces, in each wrap mode, and 1,000,000 appended to 1,000,000
 //   --box     the window's TextBox at the same width: 1,000,000 and 10,000,000 characters set,
-//             9,000,000 appended, a key typed at the start and at the end, everything cleared
+//             9,000,000 appended, a key typed at the start and at the end, selecting to the end
+//             and back a line (on X11 with the primary selection), a paste into an empty box and
+//             the keys after it, everything cleared
 //   --window  the real window, every box full, Example, Encrypt, Search and Clear clicked, and
 //             Clear after Search; then the peak resident memory per character in the boxes
 //   --memory  the real window's resident memory fresh, with 10,000,000 characters pasted into
@@ -257,6 +259,62 @@ void boxSection() {
                                     QStringLiteral("x"));
                     QCoreApplication::sendEvent(box.get(), &press);
                 });
+            },
+            10'000'000);
+    }
+    // Selecting: where the platform has a primary selection (X11), each change of the selection
+    // offers it there.
+    const auto key = [](QWidget* box, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers);
+        QCoreApplication::sendEvent(box, &press);
+    };
+    const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+    for (const bool thenUp : {false, true}) {
+        row(
+            thenUp ? "Shift+Up after it" : "Shift+Ctrl+End from the 2nd of 10,000,000",
+            [&](const QString& text) {
+                const auto box = makeTextBox();
+                box->replaceText(text);
+                box->setFocus();
+                box->setCursorPosition(1); // from 0 it selects the whole text, which is shared
+                if (thenUp) {
+                    key(box.get(), Qt::Key_End, shift | Qt::ControlModifier);
+                }
+                QCoreApplication::processEvents();
+                return timed(*box, [&] {
+                    key(box.get(), thenUp ? Qt::Key_Up : Qt::Key_End,
+                        thenUp ? shift : shift | Qt::ControlModifier);
+                });
+            },
+            10'000'000);
+    }
+    // Ctrl+V into an empty box, then two keys; the clipboard holds the text, as after copying.
+    for (const int keys : {0, 1, 2}) {
+        const char* names[] = {"10,000,000 pasted into an empty box", "the first key after it",
+                               "the next key"};
+        row(
+            names[keys],
+            [&](const QString& text) {
+                const auto box = makeTextBox();
+                box->setFocus();
+                QApplication::clipboard()->setText(text);
+                const auto paste = [&] { key(box.get(), Qt::Key_V, Qt::ControlModifier); };
+                const auto typeX = [&] {
+                    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier,
+                                    QStringLiteral("x"));
+                    QCoreApplication::sendEvent(box.get(), &press);
+                };
+                if (keys == 0) {
+                    return timed(*box, paste);
+                }
+                paste();
+                if (keys == 2) {
+                    typeX();
+                }
+                QCoreApplication::processEvents();
+                const double seconds = timed(*box, typeX);
+                QApplication::clipboard()->clear();
+                return seconds;
             },
             10'000'000);
     }

@@ -3,6 +3,8 @@
 // start, in the middle and at the end; in prose (words, sentences, one paragraph a line of the
 // window's width apart) and in a cipher text (one run of letters without a space or a line
 // break, a single word, sentence and paragraph). The whole text (no boundary) for comparison.
+// The extents of the whole text as Qt's AT-SPI bridge asks for them, character by character, and
+// the same loop over a text that answers nothing, for comparison.
 //
 // Usage: text_box_accessible_bench [Google Benchmark options]; offscreen unless QT_QPA_PLATFORM
 // says otherwise.
@@ -96,6 +98,44 @@ void query(benchmark::State& state, QAccessibleTextInterface* text, Where where,
     }
     state.counters["units"] = static_cast<double>(read);
 }
+
+// The bridge's loop alone: a text of `count` characters none of which has a place on screen.
+class NowhereText : public QAccessibleTextInterface {
+public:
+    explicit NowhereText(int count) : m_count(count) {}
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int, int) const override { return {}; }
+    int characterCount() const override { return m_count; }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* start, int* end) const override {
+        *start = *end = -1;
+        return {};
+    }
+
+private:
+    int m_count;
+};
+
+// As Qt's AT-SPI bridge answers getRangeExtents: it asks for every character's rectangle.
+void rangeExtents(benchmark::State& state, QAccessibleTextInterface* text, int start, int end) {
+    QRect rect;
+    for (auto _ : state) {
+        rect = text->characterRect(start);
+        for (int i = start + 1; i <= end; ++i) {
+            rect = rect | text->characterRect(i);
+        }
+        benchmark::DoNotOptimize(rect);
+    }
+    state.counters["height"] = rect.height();
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -121,6 +161,15 @@ int main(int argc, char** argv) {
     for (int t = 0; t < 2; ++t) {
         QAccessibleTextInterface* text = boxes[t].text;
         const int count = text->characterCount();
+        // getRangeExtents(0, -1): the whole text, shown at its start; and a line in view alone.
+        benchmark::RegisterBenchmark(
+            (std::string(texts[t]) + "/rangeExtents/whole").c_str(),
+            [text, count](benchmark::State& state) { rangeExtents(state, text, 0, count); })
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(
+            (std::string(texts[t]) + "/rangeExtents/first line").c_str(),
+            [text](benchmark::State& state) { rangeExtents(state, text, 0, 40); })
+            ->Unit(benchmark::kMillisecond);
         const struct {
             int offset;
             const char* name;
@@ -138,6 +187,11 @@ int main(int argc, char** argv) {
             }
         }
     }
+    static NowhereText nowhere(size);
+    benchmark::RegisterBenchmark(
+        "bridge loop alone/rangeExtents/whole",
+        [](benchmark::State& state) { rangeExtents(state, &nowhere, 0, size); })
+        ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

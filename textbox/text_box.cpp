@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMenu>
@@ -222,9 +223,7 @@ void TextBox::showCaretMove(TextControl::CaretMove how, bool showCaret) {
     // A press starts a selection, told even while empty; Select All is told by its selection.
     notifyCaret(how != TextControl::CaretMove::SelectedAll, how == TextControl::CaretMove::Pressed);
     emit cursorPositionChanged();
-    if (hasSelection() && QApplication::clipboard()->supportsSelection()) {
-        QApplication::clipboard()->setText(withNewlines(selectedText()), QClipboard::Selection);
-    }
+    m_control.offerPrimarySelection();
 }
 
 void TextBox::notifyAccessibility(qsizetype position, const QString& removed,
@@ -300,8 +299,23 @@ qsizetype TextBox::positionAt(const QPoint& point) const {
     const qsizetype first = verticalScrollBar()->value();
     const int y = point.y() - topMargin();
     const int lineHeight = m_layout.lineHeight();
-    const qsizetype row = y < 0 ? -1 - (-y - 1) / lineHeight : y / lineHeight;
-    const qsizetype line = std::clamp<qsizetype>(first + row, 0, lineCount() - 1);
+    qsizetype line = first + (y < 0 ? -1 : y / lineHeight);
+    // As in Qt's box: above the first line (in the margin over it) is the start of the text,
+    // below the last line its end.
+    if (line < 0) {
+        return 0;
+    }
+    if (line >= lineCount()) {
+        return m_document.size();
+    }
+    // Past the view's top or bottom edge (selecting), the nearest line it shows whole: the end
+    // of a selection stays where the user sees it.
+    if (point.y() < 0) {
+        line = first;
+    } else if (point.y() >= viewport()->height()) {
+        const int room = viewport()->height() - topMargin();
+        line = std::min(line, std::max(first, first + room / lineHeight - 1));
+    }
     return m_layout.positionInLine(line, point.x() - margin, m_control.preedit());
 }
 
@@ -328,13 +342,26 @@ void TextBox::updateScrollBar() {
     const qsizetype page = std::min<qsizetype>(lineCount(), room / m_layout.lineHeight());
     bar->setPageStep(static_cast<int>(page));
     bar->setRange(0, static_cast<int>(lineCount() - page));
+    updateShown();
+}
+
+void TextBox::updateShown() {
+    const qsizetype first = verticalScrollBar()->value();
+    const int room = std::max(1, viewport()->height() - topMargin());
+    const qsizetype last = std::min(lineCount() - 1, first + (room - 1) / m_layout.lineHeight());
+    m_shownFrom = lineStart(std::min(first, last));
+    // The end of the text is a place too: the caret's.
+    m_shownTo = last + 1 < lineCount() ? lineStart(last + 1) : m_document.size() + 1;
 }
 
 // As Qt's box: a caret line that does not end above the view's bottom becomes the last whole line
 // in view; one above the view, the first.
 void TextBox::ensureCursorVisible() {
+    ensureLineVisible(m_control.caretLine());
+}
+
+void TextBox::ensureLineVisible(qsizetype line) {
     QScrollBar* bar = verticalScrollBar();
-    const qsizetype line = m_control.caretLine();
     const int top = lineOrigin(line).y();
     const int lineHeight = m_layout.lineHeight();
     if (top + lineHeight >= viewport()->height()) {
@@ -356,7 +383,8 @@ void TextBox::paintEvent(QPaintEvent* /*event*/) {
     selected.setBackground(colours.brush(QPalette::Highlight));
     selected.setForeground(colours.brush(QPalette::HighlightedText));
     const qsizetype dropPosition = m_control.dropPosition();
-    const bool caretVisible = (m_caretShown && hasFocus()) || dropPosition >= 0;
+    const bool caretVisible =
+        (m_caretShown && hasFocus() && !m_control.hidesCaret()) || dropPosition >= 0;
     const qsizetype caretAt = dropPosition >= 0 ? dropPosition : cursorPosition();
     const qsizetype caretRow = dropPosition >= 0 ? lineAt(dropPosition) : m_control.caretLine();
     const TextLayout::Preedit preedit = m_control.preedit();
@@ -373,6 +401,13 @@ void TextBox::paintEvent(QPaintEvent* /*event*/) {
             if (to > from) {
                 selections.append(
                     {static_cast<int>(from - start), static_cast<int>(to - from), selected});
+            }
+        }
+        // The input method's formats (an underline, as a rule) over the text it composes.
+        if (!preedit.text.isEmpty() && preedit.line == line) {
+            for (QTextLayout::FormatRange range : m_control.preeditFormats()) {
+                range.start += static_cast<int>(preedit.position - start);
+                selections.prepend(range);
             }
         }
         const QPoint origin = lineOrigin(line);
@@ -414,7 +449,16 @@ void TextBox::changeEvent(QEvent* event) {
 }
 
 void TextBox::scrollContentsBy(int /*dx*/, int /*dy*/) {
+    updateShown();
     viewport()->update();
+}
+
+void TextBox::scrollToRange(qsizetype start, qsizetype end) {
+    const qsizetype size = m_document.size();
+    start = std::clamp<qsizetype>(start, 0, size);
+    end = std::clamp<qsizetype>(end, start, size);
+    ensureLineVisible(lineAt(end));
+    ensureLineVisible(lineAt(start));
 }
 
 void TextBox::restartBlink() {
@@ -452,6 +496,19 @@ void TextBox::focusOutEvent(QFocusEvent* event) {
 bool TextBox::event(QEvent* event) {
     return guarded(
         [&] {
+            if (event->type() == QEvent::ContextMenu &&
+                static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+                // The Menu key or Shift+F10: as in Qt's box, the caret comes into view and the
+                // menu opens at it.
+                ensureCursorVisible();
+                const QPoint at = cursorRect().center();
+                QContextMenuEvent atCaret(QContextMenuEvent::Keyboard, at,
+                                          viewport()->mapToGlobal(at),
+                                          static_cast<QContextMenuEvent*>(event)->modifiers());
+                const bool done = QAbstractScrollArea::event(&atCaret);
+                event->setAccepted(atCaret.isAccepted());
+                return done;
+            }
             if (event->type() == QEvent::ShortcutOverride) {
                 // Editing keys belong to the box while it has the focus, whatever shortcuts the
                 // window has.
@@ -543,6 +600,8 @@ QVariant TextBox::inputMethodAnswer(Qt::InputMethodQuery query) const {
         return font();
     case Qt::ImCursorPosition:
         return static_cast<int>(cursor - from);
+    case Qt::ImAbsolutePosition:
+        return static_cast<int>(cursor);
     case Qt::ImAnchorPosition:
         return static_cast<int>(anchor - from);
     case Qt::ImSurroundingText:

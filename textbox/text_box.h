@@ -65,6 +65,13 @@ public:
     QRect characterRect(qsizetype position) const;
     qsizetype positionAt(const QPoint& point) const;
     QRect cursorRect() const;
+    // Whether a position is on a line the view shows (in part, at the bottom, too): kept up to
+    // date as the view scrolls, resizes or the text changes, so that asking costs nothing.
+    bool isShown(qsizetype position) const {
+        return position >= m_shownFrom && position < m_shownTo;
+    }
+    // Scrolls the lines from `start` to `end` into view, the start first; the caret stays.
+    void scrollToRange(qsizetype start, qsizetype end);
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
@@ -128,6 +135,8 @@ private:
     void showCaretMove(TextControl::CaretMove how, bool showCaret);
     void updateScrollBar();
     void ensureCursorVisible();
+    void ensureLineVisible(qsizetype line);
+    void updateShown();
     void restartBlink();
     QPoint lineOrigin(qsizetype line) const; // top left of its text in the viewport
     int topMargin() const;
@@ -145,4 +154,6 @@ private:
     bool m_caretShown = false;
     qsizetype m_toldCursor = 0; // the caret and anchor screen readers last heard of
     qsizetype m_toldAnchor = 0;
+    qsizetype m_shownFrom = 0; // the positions on the lines in view: [from, to)
+    qsizetype m_shownTo = 1;
 };

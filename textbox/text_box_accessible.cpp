@@ -57,7 +57,8 @@ class TextBoxAccessible : public QAccessibleWidget,
                           public QAccessibleTextInterface,
                           public QAccessibleEditableTextInterface {
 public:
-    explicit TextBoxAccessible(TextBox* box) : QAccessibleWidget(box, QAccessible::EditableText) {}
+    explicit TextBoxAccessible(TextBox* box)
+        : QAccessibleWidget(box, QAccessible::EditableText), m_box(box) {}
 
     void* interface_cast(QAccessible::InterfaceType type) override {
         if (type == QAccessible::TextInterface) {
@@ -131,20 +132,30 @@ public:
     }
 
     int characterCount() const override { return static_cast<int>(box()->text().size()); }
+    // A character scrolled out of view has no place on the screen. Qt's AT-SPI bridge asks for
+    // every character of a range, millions for the whole text: those cost a comparison each.
     QRect characterRect(int offset) const override {
-        const QRect rect = box()->characterRect(offset);
-        return QRect(box()->viewport()->mapToGlobal(rect.topLeft()), rect.size());
+        if (!m_box->isShown(offset)) {
+            return {};
+        }
+        // Of a line cut off at the bottom, the part in view.
+        const QWidget* view = m_box->viewport();
+        const QPoint origin = view->mapToGlobal(QPoint(0, 0));
+        return m_box->characterRect(offset).translated(origin).intersected(
+            QRect(origin, view->size()));
     }
     int offsetAtPoint(const QPoint& point) const override {
-        return static_cast<int>(box()->positionAt(box()->viewport()->mapFromGlobal(point)));
+        const QPoint inView = box()->viewport()->mapFromGlobal(point);
+        if (!box()->viewport()->rect().contains(inView)) {
+            return -1;
+        }
+        return static_cast<int>(box()->positionAt(inView));
     }
-    void scrollToSubstring(int startIndex, int /*endIndex*/) override {
-        box()->setCursorPosition(startIndex);
+    // Only the view moves: the caret and the selection stay where the user left them.
+    void scrollToSubstring(int startIndex, int endIndex) override {
+        box()->scrollToRange(startIndex, endIndex);
     }
-    QString attributes(int offset, int* startOffset, int* endOffset) const override {
-        *startOffset = *endOffset = offset;
-        return {};
-    }
+    QString attributes(int offset, int* startOffset, int* endOffset) const override;
 
     void deleteText(int startOffset, int endOffset) override {
         box()->replaceRange(startOffset, endOffset, QString());
@@ -157,7 +168,7 @@ public:
     }
 
 private:
-    TextBox* box() const { return static_cast<TextBox*>(widget()); }
+    TextBox* box() const { return m_box; }
     const QString& content() const { return box()->text(); }
 
     QString answer(Range range, int* startOffset, int* endOffset) const {
@@ -266,7 +277,65 @@ private:
             return at(type, isSeparator(text[here.end]) ? here.end + 1 : here.end);
         }
     }
+
+    TextBox* const m_box;
 };
+
+// As Qt's boxes tell them (IAccessible2's names, which Qt's bridge turns into AT-SPI's): the
+// font, over a run that is a paragraph's text or the separator after it, so that a client
+// walking the runs by their ends goes on to the next.
+QString TextBoxAccessible::attributes(int offset, int* startOffset, int* endOffset) const {
+    const QString& text = content();
+    const qsizetype count = text.size();
+    qsizetype at = offset == -2 ? box()->cursorPosition() : offset;
+    if (at == -1 || at == count) {
+        at = count - 1;
+    }
+    if (at < 0 || at > count) {
+        *startOffset = *endOffset = -1;
+        return {};
+    }
+    Range run{at, at + 1};
+    if (text[at].unicode() != u'\u2029') {
+        run = {boundaries::paragraphStart(text, at), boundaries::paragraphEnd(text, at)};
+    }
+    *startOffset = static_cast<int>(run.start);
+    *endOffset = static_cast<int>(run.end);
+
+    const QFont font = box()->font();
+    QString family = font.family();
+    for (const QChar special : {u'\\', u':', u',', u'=', u';', u'"'}) {
+        family.replace(special, QStringLiteral("\\") + special);
+    }
+    QString attributes;
+    const auto add = [&attributes](const char* name, const QString& value) {
+        attributes += QLatin1String(name) + QLatin1Char(':') + value + QLatin1Char(';');
+    };
+    if (!family.isEmpty()) {
+        add("font-family", QLatin1Char('"') + family + QLatin1Char('"'));
+    }
+    if (const int size = static_cast<int>(font.pointSize()); size != 0) {
+        add("font-size", QStringLiteral("%1pt").arg(size));
+    }
+    add("font-weight", QLatin1String(font.weight() > QFont::Normal ? "bold" : "normal"));
+    add("font-style", QLatin1String(font.style() == QFont::StyleItalic    ? "italic"
+                                    : font.style() == QFont::StyleOblique ? "oblique"
+                                                                          : "normal"));
+    if (font.underline()) {
+        add("text-underline-style", QStringLiteral("solid"));
+        add("text-underline-type", QStringLiteral("single"));
+    }
+    // A paragraph's direction is that of its first strong character.
+    const qsizetype paragraph = boundaries::paragraphStart(text, at);
+    if (QStringView(text)
+            .mid(paragraph, boundaries::paragraphEnd(text, at) - paragraph)
+            .isRightToLeft()) {
+        add("writing-mode", QStringLiteral("rl"));
+    }
+    add("text-position", QStringLiteral("baseline"));
+    add("text-align", QStringLiteral("left"));
+    return attributes;
+}
 
 QAccessibleInterface* accessibleFor(const QString& className, QObject* object) {
     if (className == QLatin1String("TextBox") && object != nullptr && object->isWidgetType()) {

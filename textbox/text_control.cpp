@@ -4,9 +4,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QTextCharFormat>
 
 #include <algorithm>
 #include <optional>
@@ -50,6 +52,7 @@ enum class EditKey {
     SelectAll,
     DeleteStartOfWord,
     DeleteEndOfWord,
+    DeleteEndOfLine,
     Backspace,
     Delete,
     ParagraphSeparator,
@@ -72,12 +75,58 @@ constexpr EditBinding editBindings[] = {
     {QKeySequence::SelectAll, EditKey::SelectAll, true},
     {QKeySequence::DeleteStartOfWord, EditKey::DeleteStartOfWord, true},
     {QKeySequence::DeleteEndOfWord, EditKey::DeleteEndOfWord, true},
+    {QKeySequence::DeleteEndOfLine, EditKey::DeleteEndOfLine, true}, // Ctrl+K on X11
     {QKeySequence::Backspace, EditKey::Backspace, true},
     {QKeySequence::Delete, EditKey::Delete, true},
     {QKeySequence::InsertParagraphSeparator, EditKey::ParagraphSeparator, false},
     {QKeySequence::InsertLineSeparator, EditKey::LineSeparator, false},
 };
 
+const QString plainText = QStringLiteral("text/plain");
+} // namespace
+
+// The selected text, made when the primary selection is read (a middle click, another program's
+// paste) rather than every time the selection changes: copied at each change, as Qt's own boxes
+// do, it cost a quarter of a second per Shift+arrow with ten million characters selected.
+class PrimarySelection final : public QMimeData {
+public:
+    PrimarySelection(const TextDocument& document, qsizetype start, qsizetype end)
+        : m_document(&document), m_start(start), m_end(end) {}
+
+    bool isKept() const { return m_document == nullptr; }
+    void select(qsizetype start, qsizetype end) {
+        m_start = start;
+        m_end = end;
+    }
+    // The text is about to change or go: from now on the selection is the text it had.
+    void keep() {
+        if (m_document != nullptr) {
+            m_kept = current(); // shared, not copied, when it is the whole text
+            m_document = nullptr;
+        }
+    }
+
+    QStringList formats() const override { return {plainText}; }
+    bool hasFormat(const QString& mimeType) const override { return mimeType == plainText; }
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType /*type*/) const override {
+        if (mimeType != plainText) {
+            return {};
+        }
+        return TextControl::withNewlines(m_document != nullptr ? current() : m_kept);
+    }
+
+private:
+    QString current() const { return m_document->text().mid(m_start, m_end - m_start); }
+
+    const TextDocument* m_document;
+    qsizetype m_start;
+    qsizetype m_end;
+    QString m_kept;
+};
+
+namespace {
 std::optional<EditKey> editKeyOf(const QKeyEvent& event) {
     const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
     for (const EditBinding& binding : editBindings) {
@@ -157,6 +206,10 @@ QString TextControl::withNewlines(QString text) {
 TextControl::TextControl(TextDocument& document, TextLayout& layout, View& view)
     : m_document(document), m_layout(layout), m_view(view) {}
 
+TextControl::~TextControl() {
+    keepPrimarySelection(); // the clipboard may outlive the box
+}
+
 QString TextControl::selectedText() const {
     return m_document.text().mid(selectionStart(), selectionEnd() - selectionStart());
 }
@@ -226,6 +279,7 @@ void TextControl::followEdit(qsizetype position, qsizetype removed, qsizetype ad
 
 void TextControl::edit(qsizetype position, qsizetype removeCount, QString inserted, Caret caret,
                        TextDocument::Join join, bool sameStep) {
+    keepPrimarySelection();
     const std::optional<TextDocument::Change> change =
         m_document.replace(position, removeCount, std::move(inserted), join, sameStep);
     if (!change) {
@@ -258,12 +312,14 @@ void TextControl::insert(const QString& text) {
 }
 
 void TextControl::undo() {
+    keepPrimarySelection();
     if (const std::optional<TextDocument::Restored> restored = m_document.undo()) {
         showRestored(*restored);
     }
 }
 
 void TextControl::redo() {
+    keepPrimarySelection();
     if (const std::optional<TextDocument::Restored> restored = m_document.redo()) {
         showRestored(*restored);
     }
@@ -310,14 +366,43 @@ void TextControl::paste() {
     insertFromMimeData(QApplication::clipboard()->mimeData());
 }
 
+void TextControl::offerPrimarySelection() {
+    QClipboard* clipboard = QApplication::clipboard();
+    if (!hasSelection() || !clipboard->supportsSelection()) {
+        return;
+    }
+    if (m_primary != nullptr && !m_primary->isKept()) {
+        // Still ours (the clipboard deletes it when another takes the selection): no round trip
+        // to the display for every Shift+arrow.
+        m_primary->select(selectionStart(), selectionEnd());
+        return;
+    }
+    auto* offered = new PrimarySelection(m_document, selectionStart(), selectionEnd());
+    m_primary = offered;
+    clipboard->setMimeData(offered, QClipboard::Selection);
+}
+
+void TextControl::keepPrimarySelection() {
+    if (m_primary != nullptr) {
+        m_primary->keep();
+        m_primary = nullptr;
+    }
+}
+
 void TextControl::insertFromMimeData(const QMimeData* source) {
     if (source == nullptr || !source->hasText()) {
         return;
     }
-    const QString text = source->text();
-    if (!text.isEmpty()) { // as in Qt's boxes, pasting nothing keeps the selection
-        insert(text);
+    QString text = withSeparators(source->text());
+    if (text.isEmpty()) { // as in Qt's boxes, pasting nothing keeps the selection
+        return;
     }
+    // Pasted over the whole text, the text becomes the box's own: with room to type on, and not
+    // shared with the clipboard's copy, or the first key after it would copy it all to grow.
+    if (selectionStart() == 0 && selectionEnd() == m_document.size()) {
+        text.reserve(text.size() + text.size() / 16 + 16);
+    }
+    insert(text);
 }
 
 bool TextControl::isEditingKey(const QKeyEvent& event) {
@@ -359,7 +444,15 @@ void TextControl::keyPress(QKeyEvent* event) {
         copy();
         break;
     case EditKey::Paste:
-        paste();
+        // On X11, Ctrl+Shift+Insert pastes the primary selection, as in Qt's box.
+        if (event->key() == Qt::Key_Insert &&
+            (event->modifiers() & ~Qt::KeypadModifier) ==
+                (Qt::ControlModifier | Qt::ShiftModifier) &&
+            QApplication::clipboard()->supportsSelection()) {
+            insertFromMimeData(QApplication::clipboard()->mimeData(QClipboard::Selection));
+        } else {
+            paste();
+        }
         break;
     case EditKey::SelectAll:
         selectAll();
@@ -380,6 +473,13 @@ void TextControl::keyPress(QKeyEvent* event) {
                  Caret::AfterInsertion);
         }
         break;
+    case EditKey::DeleteEndOfLine: {
+        // As in Qt's box: from the anchor to the end of the caret's paragraph.
+        const qsizetype end = boundaries::paragraphEnd(text, m_cursor);
+        const qsizetype from = std::min(m_anchor, end);
+        edit(from, std::max(m_anchor, end) - from, QString(), Caret::AfterInsertion);
+        break;
+    }
     case EditKey::Backspace:
         if (hasSelection()) {
             deleteSelection();
@@ -600,27 +700,72 @@ TextControl::Target TextControl::moveTarget(Move move, bool select) {
     return target;
 }
 
+// As Qt's box takes an input method's event: new input first deletes the selection; then the
+// commit, replacing its range around the caret; the selection the input method asks for, from
+// the paragraph's start; and what is being composed, with its caret and formats.
 void TextControl::inputMethod(QInputMethodEvent* event) {
     const QString commit = event->commitString();
+    const bool input =
+        !commit.isEmpty() || event->preeditString() != m_preedit || event->replacementLength() > 0;
+    if (!input && event->attributes().isEmpty()) {
+        event->ignore();
+        return;
+    }
+    bool edited = false;
+    if (input && hasSelection()) {
+        edit(selectionStart(), selectionEnd() - selectionStart(), QString(), Caret::AfterInsertion);
+        edited = true;
+    }
     if (!commit.isEmpty() || event->replacementLength() > 0) {
-        qsizetype start = selectionStart();
-        qsizetype end = selectionEnd();
-        if (!hasSelection() && event->replacementLength() > 0) {
-            start =
-                std::clamp<qsizetype>(m_cursor + event->replacementStart(), 0, m_document.size());
-            end =
-                std::clamp<qsizetype>(start + event->replacementLength(), start, m_document.size());
+        const qsizetype start =
+            std::clamp<qsizetype>(m_cursor + event->replacementStart(), 0, m_document.size());
+        const qsizetype end =
+            std::clamp<qsizetype>(start + event->replacementLength(), start, m_document.size());
+        // The caret moves with the text, as under another cursor's edit: after a commit at it,
+        // where it was after one that replaces text before it.
+        edit(start, end - start, withSeparators(commit), Caret::Follow,
+             edited ? TextDocument::Join::Never : TextDocument::Join::Typing, edited);
+        m_view.ensureCaretVisible();
+    }
+    for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
+        if (attribute.type == QInputMethodEvent::Selection) {
+            const qsizetype paragraph = boundaries::paragraphStart(m_document.text(), m_cursor);
+            const qsizetype size = m_document.size();
+            m_anchor = std::clamp<qsizetype>(paragraph + attribute.start, 0, size);
+            m_cursor = std::clamp<qsizetype>(m_anchor + attribute.length, 0, size);
+            m_atLineEnd = false;
+            cursorMoved();
         }
-        edit(start, end - start, withSeparators(commit), Caret::AfterInsertion,
-             TextDocument::Join::Typing);
     }
     m_preedit = event->preeditString();
     m_preeditCursor = static_cast<int>(m_preedit.size());
+    m_hideCaret = false;
+    m_preeditFormats.clear();
     for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
         if (attribute.type == QInputMethodEvent::Cursor) {
             m_preeditCursor = attribute.start;
+            m_hideCaret = attribute.length == 0;
+        } else if (attribute.type == QInputMethodEvent::TextFormat) {
+            const QTextCharFormat format =
+                qvariant_cast<QTextFormat>(attribute.value).toCharFormat();
+            if (format.isValid()) {
+                m_preeditFormats.append({attribute.start, attribute.length, format});
+            }
         }
     }
     m_view.repaint();
     event->accept();
+}
+
+void TextControl::commitPreedit() {
+    if (m_preedit.isEmpty()) {
+        return;
+    }
+    // The input method commits what it has with an event of its own, if it can.
+    QGuiApplication::inputMethod()->commit();
+    m_preedit.clear();
+    m_preeditCursor = 0;
+    m_hideCaret = false;
+    m_preeditFormats.clear();
+    m_view.repaint();
 }

@@ -6,7 +6,9 @@
 #include <QBasicTimer>
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -18,6 +20,7 @@ class QKeyEvent;
 class QMimeData;
 class QMouseEvent;
 class QWidget;
+class PrimarySelection;
 
 // What a user does to a box's text, without painting it: the caret and the selection, the keys
 // (a table of bindings and one function for where a move goes), the mouse, drag and drop, the
@@ -60,6 +63,7 @@ public:
     enum class Caret { AfterInsertion, Follow };
 
     TextControl(TextDocument& document, TextLayout& layout, View& view);
+    ~TextControl() override;
 
     // Text as the box keeps it: CR LF, a lone CR or LF become U+2029; U+2028 stays.
     static QString withSeparators(const QString& text);
@@ -80,6 +84,10 @@ public:
     // The input method's text being composed, at the caret.
     TextLayout::Preedit preedit() const;
     int preeditCursor() const { return m_preeditCursor; }
+    // How the input method wants its text drawn, from the text's start; whether it hides the
+    // caret meanwhile.
+    const QList<QTextLayout::FormatRange>& preeditFormats() const { return m_preeditFormats; }
+    bool hidesCaret() const { return m_hideCaret; }
     // Where a drag over the box would drop, or -1.
     qsizetype dropPosition() const { return m_dropPosition; }
     // x of a position on its line, the line's text starting at 0.
@@ -97,6 +105,9 @@ public:
     void paste();
     bool canPaste() const;
     void deleteSelection();
+    // Where the system has a primary selection (X11), the selection is offered as it: its text
+    // is made only when someone asks for it, so that selecting millions of characters stays fast.
+    void offerPrimarySelection();
 
     // Whether a key press edits the text, so that the box takes it before any shortcut.
     static bool isEditingKey(const QKeyEvent& event);
@@ -146,6 +157,15 @@ private:
     void followEdit(qsizetype position, qsizetype removed, qsizetype added);
     void showRestored(const TextDocument::Restored& restored);
     void insertFromMimeData(const QMimeData* source);
+    // What is being composed goes into the text, as the input method commits it, or goes.
+    void commitPreedit();
+    // Where a point is in the text being composed (0 to its length), or -1 outside it.
+    int preeditOffsetAt(const QPoint& point) const;
+    // While selecting past the top or bottom edge, the next line scrolls in the sooner the
+    // further the pointer is past it, as in Qt's box.
+    void scheduleAutoScroll();
+    // Before the text changes: the primary selection keeps the text that was selected.
+    void keepPrimarySelection();
     void startDrag();
     void extendSelectionTo(const QPoint& point);
     void extendByWords(qsizetype at, int x);
@@ -163,9 +183,12 @@ private:
     bool m_atLineEnd = false;
     QString m_preedit;
     int m_preeditCursor = 0;
+    bool m_hideCaret = false;
+    QList<QTextLayout::FormatRange> m_preeditFormats;
 
-    bool m_selecting = false; // the left button is down and extends the selection
-    bool m_mayDrag = false;   // pressed inside the selection: a drag may start
+    bool m_selecting = false;    // the left button is down and extends the selection
+    int m_pressedInPreedit = -1; // where the left button went down in the text being composed
+    bool m_mayDrag = false;      // pressed inside the selection: a drag may start
     QPoint m_pressPoint;
     QPoint m_lastMousePoint;   // while selecting: where the pointer is, for autoscroll
     QBasicTimer m_autoScroll;  // the pointer is above or below the box while selecting
@@ -181,4 +204,6 @@ private:
     qsizetype m_caretSeen = 0;     // where the caret was after the last action
     qsizetype m_dropPosition = -1; // where a drag over the box would drop, for the caret
     bool m_droppedOnSelf = false;  // a drag of our own selection ended inside the box
+    // What the box offers as the primary selection, while the system's clipboard keeps it.
+    QPointer<PrimarySelection> m_primary;
 };

@@ -9,8 +9,11 @@
 #include <QClipboard>
 #include <QDrag>
 #include <QDropEvent>
+#include <QGuiApplication>
+#include <QInputMethod>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTextLayout>
 #include <QWidget>
 
 #include <algorithm>
@@ -22,22 +25,18 @@ constexpr char16_t paragraphSeparator = 0x2029;
 // As in Qt's box: a double click remembers its word and a triple click its paragraph until a
 // plain click elsewhere; dragging and Shift+click go on by words or by paragraphs from them.
 void TextControl::mousePress(QMouseEvent* event) {
-    const QPoint point = event->position().toPoint();
-    const qsizetype at = m_view.positionAt(point);
-    if (event->button() == Qt::MiddleButton) {
-        QClipboard* clipboard = QApplication::clipboard();
-        if (clipboard->supportsSelection()) {
-            const QString text = clipboard->text(QClipboard::Selection);
-            if (!text.isEmpty()) {
-                setCursorPosition(at);
-                insert(text);
-            }
-        }
-        return;
-    }
     if (event->button() != Qt::LeftButton) {
         return;
     }
+    const QPoint point = event->position().toPoint();
+    // As in Qt's box: a click on the text being composed is the input method's (told when the
+    // button comes up); a click anywhere else ends the composition, committing what it has.
+    m_pressedInPreedit = preeditOffsetAt(point);
+    if (m_pressedInPreedit >= 0) {
+        return;
+    }
+    commitPreedit();
+    const qsizetype at = m_view.positionAt(point);
     m_pressPoint = point;
     m_mayDrag = false;
     m_selecting = true;
@@ -123,8 +122,31 @@ void TextControl::extendByWords(qsizetype at, int x) {
     m_cursor = x - startX < endX - x ? word.start : word.end;
 }
 
+namespace {
+// Pixels past the top or bottom edge of a view of `height`, or 0 inside it.
+int pastEdge(int y, int height) {
+    return y < 0 ? -y : std::max(0, y - height + 1);
+}
+} // namespace
+
+int TextControl::preeditOffsetAt(const QPoint& point) const {
+    const TextLayout::Preedit shown = preedit();
+    const int top = shown.text.isEmpty() ? 0 : m_view.lineTop(shown.line);
+    if (shown.text.isEmpty() || point.y() < top || point.y() >= top + m_layout.lineHeight()) {
+        return -1;
+    }
+    QTextLayout layout;
+    m_layout.layoutLine(layout, shown.line, shown);
+    if (layout.lineCount() == 0) {
+        return -1;
+    }
+    const qsizetype at = layout.lineAt(0).xToCursor(point.x() - m_view.lineLeft()) -
+                         (shown.position - m_layout.lineStart(shown.line));
+    return at >= 0 && at <= shown.text.size() ? static_cast<int>(at) : -1;
+}
+
 void TextControl::mouseMove(QMouseEvent* event) {
-    if (!(event->buttons() & Qt::LeftButton)) {
+    if (!(event->buttons() & Qt::LeftButton) || m_pressedInPreedit >= 0) {
         return;
     }
     const QPoint point = event->position().toPoint();
@@ -137,9 +159,9 @@ void TextControl::mouseMove(QMouseEvent* event) {
     }
     m_lastMousePoint = point;
     // Above or below the box the text scrolls under the pointer while the button is held.
-    if (point.y() < 0 || point.y() > m_view.viewHeight()) {
+    if (pastEdge(point.y(), m_view.viewHeight()) > 0) {
         if (!m_autoScroll.isActive()) {
-            m_autoScroll.start(50, this);
+            scheduleAutoScroll();
         }
     } else {
         m_autoScroll.stop();
@@ -147,7 +169,27 @@ void TextControl::mouseMove(QMouseEvent* event) {
     extendSelectionTo(point);
 }
 
+void TextControl::scheduleAutoScroll() {
+    const int past = std::max(7, pastEdge(m_lastMousePoint.y(), m_view.viewHeight()));
+    m_autoScroll.start(std::max(1, 4900 / (past * past)), this);
+}
+
 void TextControl::mouseRelease(QMouseEvent* event) {
+    if (event->button() == Qt::MiddleButton) {
+        // As in Qt's box: the caret goes where the button was, and the primary selection is
+        // pasted there if there is one.
+        QClipboard* clipboard = QApplication::clipboard();
+        if (clipboard->supportsSelection()) {
+            setCursorPosition(m_view.positionAt(event->position().toPoint()));
+            insertFromMimeData(clipboard->mimeData(QClipboard::Selection));
+        }
+        return;
+    }
+    if (event->button() == Qt::LeftButton && m_pressedInPreedit >= 0) {
+        QGuiApplication::inputMethod()->invokeAction(QInputMethod::Click, m_pressedInPreedit);
+        m_pressedInPreedit = -1;
+        return;
+    }
     if (event->button() == Qt::LeftButton && m_mayDrag) {
         // A click inside the selection that did not become a drag.
         m_cursor = m_anchor = m_view.positionAt(event->position().toPoint());
@@ -191,6 +233,7 @@ void TextControl::timerEvent(QTimerEvent* event) {
     } else if (event->timerId() == m_autoScroll.timerId()) {
         m_view.scrollToLine(m_view.firstVisibleLine() + (m_lastMousePoint.y() < 0 ? -1 : 1));
         extendSelectionTo(m_lastMousePoint);
+        scheduleAutoScroll();
     } else {
         QObject::timerEvent(event);
     }

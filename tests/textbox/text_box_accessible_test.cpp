@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextCursor>
 
 #include <functional>
 #include <memory>
@@ -134,6 +135,13 @@ private slots:
     void longUnitsInPieces();
     void editsByAScreenReader_data();
     void editsByAScreenReader();
+    void attributesAsQt_data();
+    void attributesAsQt();
+    void rangeExtentsOfWhatIsShown();
+    void scrollToSubstringOnlyScrolls_data();
+    void scrollToSubstringOnlyScrolls();
+    void offsetAtPoint_data();
+    void offsetAtPoint();
     void eventsAsQt_data();
     void eventsAsQt();
 };
@@ -526,6 +534,179 @@ void TextBoxAccessibleTest::editsByAScreenReader() {
     QCOMPARE(box.cursorPosition(), cursorAfter);
     box.undo();
     QCOMPARE(box.text(), original);
+}
+
+void TextBoxAccessibleTest::attributesAsQt_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("offset");
+    const QString paragraphs = QStringLiteral("abc def\nxyz\n\nlast");
+    QTest::newRow("a paragraph's text") << paragraphs << 2;
+    QTest::newRow("the separator after it") << paragraphs << 7;
+    QTest::newRow("the next paragraph") << paragraphs << 8;
+    QTest::newRow("an empty paragraph") << paragraphs << 12;
+    QTest::newRow("the last paragraph") << paragraphs << 15;
+    QTest::newRow("at the end") << paragraphs << 17;
+    QTest::newRow("past the end") << paragraphs << 18;
+    QTest::newRow("-1: the last character") << paragraphs << -1;
+    QTest::newRow("-2: at the caret") << paragraphs << -2;
+    QTest::newRow("-3") << paragraphs << -3;
+    QTest::newRow("an empty box") << QString() << 0;
+    QTest::newRow("a line break made with Shift+Enter") << QStringLiteral("ab\u2028cd\nef") << 3;
+    QTest::newRow("a right-to-left paragraph")
+        << QStringLiteral("\u05e9\u05dc\u05d5\u05dd abc\nabc") << 2;
+    QTest::newRow("after it, left-to-right")
+        << QStringLiteral("\u05e9\u05dc\u05d5\u05dd abc\nabc") << 10;
+}
+
+// The font's attributes over a run, as Qt's box gives them, so that a client walking the runs by
+// their ends goes on through the text.
+void TextBoxAccessibleTest::attributesAsQt() {
+    QFETCH(QString, text);
+    QFETCH(int, offset);
+    TextBox box(nullptr);
+    QPlainTextEdit qt;
+    qt.setFont(box.font());
+    qt.setPlainText(text);
+    box.replaceText(text);
+    QTextCursor caret = qt.textCursor();
+    caret.setPosition(std::min(5, static_cast<int>(text.size())));
+    qt.setTextCursor(caret);
+    box.setCursorPosition(5);
+    QAccessibleTextInterface* theirs = QAccessible::queryAccessibleInterface(&qt)->textInterface();
+    QAccessibleTextInterface* ours = textOf(&box);
+    Unit expected;
+    Unit got;
+    expected.text = theirs->attributes(offset, &expected.start, &expected.end);
+    got.text = ours->attributes(offset, &got.start, &got.end);
+    QCOMPARE(show(got), show(expected));
+    QVERIFY(got.start == -1 || got.end > got.start);
+}
+
+namespace {
+// As Qt's AT-SPI bridge answers getRangeExtents: the union of every character's rectangle.
+QRect rangeExtents(QAccessibleTextInterface* text, int start, int end) {
+    if (end == -1) {
+        end = text->characterCount();
+    }
+    QRect rect = text->characterRect(start);
+    for (int i = start + 1; i <= end; ++i) {
+        rect = rect | text->characterRect(i);
+    }
+    return rect;
+}
+} // namespace
+
+// What is scrolled out of view has no extents; a range's are those of its part in view.
+void TextBoxAccessibleTest::rangeExtentsOfWhatIsShown() {
+    TextBox box(nullptr);
+    box.resize(393, 89);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QString text;
+    for (int i = 0; i < 200; ++i) {
+        text += QStringLiteral("line %1\n").arg(i, 3, 10, QLatin1Char('0'));
+    }
+    box.replaceText(text); // each line 9 units long
+    box.verticalScrollBar()->setValue(100);
+    QAccessibleTextInterface* accessible = textOf(&box);
+    QWidget* viewport = box.viewport();
+    const int lineHeight = box.cursorRect().height();
+    const int shownLines = (viewport->height() + lineHeight - 1) / lineHeight;
+    // The characters of the lines in view, one by one as the box shows them.
+    const auto inView = [&](int from, int to) {
+        QRect rect;
+        for (int i = from; i <= to; ++i) {
+            if (box.lineAt(i) >= 100 && box.lineAt(i) < 100 + shownLines) {
+                const QRect shown = box.characterRect(i).intersected(viewport->rect());
+                rect |= QRect(viewport->mapToGlobal(shown.topLeft()), shown.size());
+            }
+        }
+        return rect;
+    };
+    const struct {
+        const char* name;
+        int start;
+        int end;
+    } rows[] = {
+        {"the whole text", 0, -1},
+        {"a word in view", 101 * 9, 101 * 9 + 4},
+        {"lines across the top of the view", 98 * 9, 101 * 9},
+        {"lines across the bottom of the view", 102 * 9, 120 * 9},
+        {"lines above the view", 10 * 9, 99 * 9},
+        {"lines below the view", 150 * 9, 160 * 9},
+    };
+    for (const auto& row : rows) {
+        const QRect expected = inView(row.start, row.end < 0 ? text.size() : row.end);
+        QCOMPARE(rangeExtents(accessible, row.start, row.end), expected);
+    }
+    const QRect whole = rangeExtents(accessible, 0, -1);
+    const QRect view(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
+    QVERIFY(view.intersects(whole));
+    QVERIFY(view.contains(whole));
+    QCOMPARE(box.cursorPosition(), text.size());
+}
+
+void TextBoxAccessibleTest::scrollToSubstringOnlyScrolls_data() {
+    QTest::addColumn<int>("firstShown"); // line at the top before
+    QTest::addColumn<int>("line");       // where the substring starts
+    QTest::addColumn<int>("lines");      // how many lines it spans
+    QTest::newRow("below the view") << 0 << 150 << 1;
+    QTest::newRow("above the view") << 150 << 20 << 1;
+    QTest::newRow("already in view") << 40 << 41 << 1;
+    QTest::newRow("longer than the view: its start") << 0 << 60 << 40;
+}
+
+// A screen reader scrolls the view to a substring; the caret and the selection stay.
+void TextBoxAccessibleTest::scrollToSubstringOnlyScrolls() {
+    QFETCH(int, firstShown);
+    QFETCH(int, line);
+    QFETCH(int, lines);
+    TextBox box(nullptr);
+    box.resize(393, 89);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    box.replaceText(QStringLiteral("a line\n").repeated(200)); // 7 units a line
+    box.setCursorPosition(3);
+    box.setCursorPosition(10, true);
+    box.verticalScrollBar()->setValue(firstShown);
+    textOf(&box)->scrollToSubstring(line * 7 + 2, (line + lines - 1) * 7 + 4);
+    QCOMPARE(box.anchorPosition(), 3);
+    QCOMPARE(box.cursorPosition(), 10);
+    const QRect start = box.characterRect(line * 7 + 2);
+    QVERIFY2(
+        start.top() >= 0 && start.bottom() < box.viewport()->height(),
+        qPrintable(QStringLiteral("line %1 at the top").arg(box.verticalScrollBar()->value())));
+    if (line == 41) {
+        QCOMPARE(box.verticalScrollBar()->value(), firstShown); // what is in view stays
+    }
+}
+
+void TextBoxAccessibleTest::offsetAtPoint_data() {
+    QTest::addColumn<QPoint>("point"); // in the viewport; -1 for an edge: just past it
+    QTest::addColumn<bool>("inside");
+    QTest::newRow("on the text") << QPoint(6, 8) << true;
+    QTest::newRow("right of a line's text") << QPoint(150, 8) << true;
+    QTest::newRow("below the last line, in the box") << QPoint(6, 70) << true;
+    QTest::newRow("left of the box") << QPoint(-3, 8) << false;
+    QTest::newRow("above the box") << QPoint(6, -3) << false;
+    QTest::newRow("right of the box") << QPoint(-1, 8) << false;
+    QTest::newRow("below the box") << QPoint(6, -1) << false;
+}
+
+// A point outside the box is on no character, as Qt's box answers it.
+void TextBoxAccessibleTest::offsetAtPoint() {
+    QFETCH(QPoint, point);
+    QFETCH(bool, inside);
+    TextBox box(nullptr);
+    box.resize(300, 100);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    box.replaceText(QStringLiteral("ab\ncd"));
+    QWidget* viewport = box.viewport();
+    point.rx() = point.x() == -1 ? viewport->width() + 2 : point.x();
+    point.ry() = point.y() == -1 ? viewport->height() + 2 : point.y();
+    const int offset = textOf(&box)->offsetAtPoint(viewport->mapToGlobal(point));
+    QCOMPARE(offset, inside ? static_cast<int>(box.positionAt(point)) : -1);
 }
 
 using Actions = std::function<void(QWidget* edit, QWidget* viewport)>;

@@ -8,6 +8,8 @@
 #include <QAccessibleTextInterface>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QInputMethodEvent>
 #include <QLibraryInfo>
@@ -17,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTranslator>
 
@@ -29,6 +32,7 @@ struct KeyPress {
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
 };
 } // namespace
+Q_DECLARE_METATYPE(std::vector<KeyPress>)
 
 class TextBoxTest : public QObject {
     Q_OBJECT
@@ -53,7 +57,19 @@ private slots:
     void inputMethod();
     void inputMethodQueriesAsQt_data();
     void inputMethodQueriesAsQt();
+    void inputMethodEventsAsQt_data();
+    void inputMethodEventsAsQt();
+    void inputMethodFormatsAndCaret();
+    void clicksOutsideTheTextAsQt_data();
+    void clicksOutsideTheTextAsQt();
+    void menuKeyAsQt();
+    void autoScrollFasterFurther();
+    void x11KeysAsQt_data();
+    void x11KeysAsQt();
+    void middleClick();
     void dragAndDrop();
+    void primarySelectionAsQt_data();
+    void primarySelectionAsQt();
     void accessibility();
     void scrollBar();
     void oddCharacters();
@@ -496,9 +512,352 @@ void TextBoxTest::inputMethodQueriesAsQt() {
     m_box->setCursorPosition(cursor, true);
     for (const Qt::InputMethodQuery query :
          {Qt::ImCursorPosition, Qt::ImAnchorPosition, Qt::ImSurroundingText, Qt::ImCurrentSelection,
-          Qt::ImTextBeforeCursor, Qt::ImTextAfterCursor}) {
+          Qt::ImTextBeforeCursor, Qt::ImTextAfterCursor, Qt::ImAbsolutePosition}) {
         QCOMPARE(m_box->inputMethodQuery(query), qt.inputMethodQuery(query));
     }
+}
+
+using ImEvents = std::vector<std::shared_ptr<QInputMethodEvent>>;
+Q_DECLARE_METATYPE(ImEvents)
+
+namespace {
+std::shared_ptr<QInputMethodEvent> preedit(const QString& text,
+                                           QList<QInputMethodEvent::Attribute> attributes = {}) {
+    return std::make_shared<QInputMethodEvent>(text, attributes);
+}
+std::shared_ptr<QInputMethodEvent> commit(const QString& text, int from = 0, int length = 0) {
+    auto event = std::make_shared<QInputMethodEvent>();
+    event->setCommitString(text, from, length);
+    return event;
+}
+} // namespace
+
+void TextBoxTest::inputMethodEventsAsQt_data() {
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<ImEvents>("events");
+    QTest::addColumn<int>("clickAt"); // then a click there, in the first line; -1: none
+    using Attribute = QInputMethodEvent::Attribute;
+    // On "abc de" U+2029 "fgh".
+    QTest::newRow("a commit") << 2 << 2 << ImEvents{commit("X")} << -1;
+    QTest::newRow("a commit replacing the character before")
+        << 3 << 3 << ImEvents{commit("X", -1, 1)} << -1;
+    QTest::newRow("composing over a selection deletes it at once")
+        << 1 << 4 << ImEvents{preedit("x")} << -1;
+    QTest::newRow("a commit over a selection") << 4 << 1 << ImEvents{commit("Z")} << -1;
+    QTest::newRow("a commit with a replacement while text is selected")
+        << 3 << 4 << ImEvents{commit("Z", 0, 1)} << -1;
+    QTest::newRow("a replacement before, with a selection")
+        << 4 << 5 << ImEvents{commit("Z", -2, 1)} << -1;
+    QTest::newRow("the selection an input method asks for")
+        << 9 << 9 << ImEvents{preedit("", {Attribute(QInputMethodEvent::Selection, 1, 1)})} << -1;
+    QTest::newRow("a selection from the paragraph's start")
+        << 2 << 2 << ImEvents{preedit("", {Attribute(QInputMethodEvent::Selection, 0, 3)})} << -1;
+    QTest::newRow("a preedit then its commit")
+        << 6 << 6 << ImEvents{preedit("k"), commit("ka")} << -1;
+    QTest::newRow("a click during composition commits it")
+        << 1 << 1 << ImEvents{preedit("xy")} << 5;
+    QTest::newRow("a click on the text being composed leaves it")
+        << 1 << 1 << ImEvents{preedit("xy")} << 1;
+    QTest::newRow("a click during composition over a selection")
+        << 1 << 3 << ImEvents{preedit("xy")} << 0;
+    QTest::newRow("nothing new and no attributes: ignored")
+        << 1 << 3 << ImEvents{preedit("")} << -1;
+}
+
+// What an input method's events do to the text, the caret and the selection, as in Qt's box.
+void TextBoxTest::inputMethodEventsAsQt() {
+    QFETCH(int, anchor);
+    QFETCH(int, cursor);
+    QFETCH(ImEvents, events);
+    QFETCH(int, clickAt);
+    const QString text = QStringLiteral("abc de\nfgh");
+    QPlainTextEdit qt;
+    qt.setFont(m_box->font());
+    qt.setFrameShape(QFrame::NoFrame);
+    qt.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    qt.setFixedSize(m_box->size());
+    qt.setPlainText(text);
+    qt.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&qt));
+    QTextCursor selection = qt.textCursor();
+    selection.setPosition(anchor);
+    selection.setPosition(cursor, QTextCursor::KeepAnchor);
+    qt.setTextCursor(selection);
+    m_box->replaceText(text);
+    m_box->setCursorPosition(anchor);
+    m_box->setCursorPosition(cursor, true);
+    const QPoint click = pointAt(std::max(clickAt, 0));
+    for (QWidget* edit : {static_cast<QWidget*>(&qt), static_cast<QWidget*>(m_box.get())}) {
+        for (const auto& event : events) {
+            const std::unique_ptr<QInputMethodEvent> copy(event->clone());
+            QApplication::sendEvent(edit, copy.get());
+        }
+        if (clickAt >= 0) {
+            QWidget* viewport = edit == &qt ? qt.viewport() : m_box->viewport();
+            QTest::mouseClick(viewport, Qt::LeftButton, {}, click);
+        }
+    }
+    QCOMPARE(TextBox::withNewlines(m_box->text()), qt.toPlainText());
+    QCOMPARE(m_box->anchorPosition(), qt.textCursor().anchor());
+    QCOMPARE(m_box->cursorPosition(), qt.textCursor().position());
+    // Where the caret is drawn: after the text being composed, or none after a click.
+    // (Qt rounds the caret's x, the box takes its floor.)
+    QVERIFY2(std::abs(m_box->cursorRect().x() - qt.cursorRect().x()) <= 1,
+             qPrintable(QStringLiteral("caret at x %1, Qt's at %2")
+                            .arg(m_box->cursorRect().x())
+                            .arg(qt.cursorRect().x())));
+    QCOMPARE(m_box->inputMethodQuery(Qt::ImAbsolutePosition),
+             qt.inputMethodQuery(Qt::ImAbsolutePosition));
+    // One undo takes the whole event back, as in Qt's box.
+    if (TextBox::withNewlines(m_box->text()) == text) {
+        return; // nothing to take back (and the box's own setting of the text is undoable)
+    }
+    QTest::keyClick(m_box.get(), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(&qt, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(TextBox::withNewlines(m_box->text()), qt.toPlainText());
+}
+
+// The input method's formats are drawn over what it composes (an underline, as a rule), and it
+// may hide the caret meanwhile.
+void TextBoxTest::inputMethodFormatsAndCaret() {
+    m_box->replaceText(QStringLiteral("ab "));
+    m_box->setCursorPosition(3);
+    using Attribute = QInputMethodEvent::Attribute;
+    QTextCharFormat underlined;
+    underlined.setFontUnderline(true);
+    const auto shown = [&](QList<Attribute> attributes) {
+        QInputMethodEvent event(QStringLiteral("xyz"), attributes);
+        QApplication::sendEvent(m_box.get(), &event);
+        QTest::keyClick(m_box.get(), Qt::Key_Shift); // the caret shown, its blink restarted
+        return m_box->viewport()->grab().toImage();
+    };
+    const QImage plain = shown({Attribute(QInputMethodEvent::Cursor, 3, 1)});
+    const QImage formatted = shown({Attribute(QInputMethodEvent::Cursor, 3, 1),
+                                    Attribute(QInputMethodEvent::TextFormat, 0, 3, underlined)});
+    const QImage noCaret = shown({Attribute(QInputMethodEvent::Cursor, 3, 0)});
+    QVERIFY(plain != formatted);
+    // The caret is a column of the text's colour after "xyz"; hidden, the column is blank.
+    const int x = m_box->cursorRect().x();
+    const int y = m_box->cursorRect().center().y();
+    const QColor text = m_box->palette().color(QPalette::Text);
+    QCOMPARE(plain.pixelColor(x, y), text);
+    QVERIFY(noCaret.pixelColor(x, y) != text);
+}
+
+void TextBoxTest::clicksOutsideTheTextAsQt_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QPoint>("press");
+    QTest::addColumn<QPoint>("release"); // a drag when it differs from the press
+    // Presses on the text at a line's start, where every font has the same place.
+    const QString two = QStringLiteral("first line\nsecond");
+    const QString wrapped = QStringLiteral("one two three four five six seven eight nine ten "
+                                           "eleven twelve thirteen fourteen fifteen sixteen");
+    QTest::newRow("below the last line: the end") << two << QPoint(30, 70) << QPoint(30, 70);
+    QTest::newRow("below a wrapped paragraph") << wrapped << QPoint(5, 80) << QPoint(5, 80);
+    QTest::newRow("below an empty last paragraph")
+        << QStringLiteral("ab\n\n") << QPoint(60, 80) << QPoint(60, 80);
+    QTest::newRow("in the margin above the text: the start")
+        << two << QPoint(50, 2) << QPoint(50, 2);
+    QTest::newRow("in the margin left of a line") << two << QPoint(1, 24) << QPoint(1, 24);
+    QTest::newRow("right of a line") << two << QPoint(300, 8) << QPoint(300, 8);
+    QTest::newRow("a drag released below the text") << two << QPoint(5, 8) << QPoint(20, 75);
+    QTest::newRow("a drag released in the top margin") << two << QPoint(5, 24) << QPoint(40, 1);
+}
+
+// A click or a drag where there is no text goes where Qt's box takes it.
+void TextBoxTest::clicksOutsideTheTextAsQt() {
+    QFETCH(QString, text);
+    QFETCH(QPoint, press);
+    QFETCH(QPoint, release);
+    QPlainTextEdit qt;
+    qt.setFont(m_box->font());
+    qt.setFrameShape(QFrame::NoFrame);
+    qt.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    qt.setFixedSize(m_box->size());
+    qt.setPlainText(text);
+    qt.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&qt));
+    m_box->replaceText(text);
+    m_box->setCursorPosition(3);
+    QTextCursor caret = qt.textCursor();
+    caret.setPosition(3);
+    qt.setTextCursor(caret);
+    for (QWidget* viewport : {qt.viewport(), m_box->viewport()}) {
+        QTest::mousePress(viewport, Qt::LeftButton, {}, press);
+        if (release != press) {
+            QTest::mouseMove(viewport, release);
+        }
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, release);
+    }
+    QCOMPARE(m_box->anchorPosition(), qt.textCursor().anchor());
+    QCOMPARE(m_box->cursorPosition(), qt.textCursor().position());
+}
+
+// The Menu key or Shift+F10 (which the platform turns into a context menu event at the caret):
+// the caret scrolled out of view comes back into it, and the menu opens there, as in Qt's box.
+void TextBoxTest::menuKeyAsQt() {
+    const QString text = QStringLiteral("line\n").repeated(100);
+    QPlainTextEdit qt;
+    qt.setFont(m_box->font());
+    qt.setFrameShape(QFrame::NoFrame);
+    qt.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    qt.setFixedSize(m_box->size());
+    qt.setPlainText(text);
+    qt.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&qt));
+    m_box->replaceText(text);
+    m_box->setCursorPosition(5 * 40 + 2);
+    QTextCursor caret = qt.textCursor();
+    caret.setPosition(5 * 40 + 2);
+    qt.setTextCursor(caret);
+    int scrolled[2] = {0, 0};
+    QPoint menuAt[2];
+    QWidget* edits[] = {&qt, m_box.get()};
+    for (int which = 0; which < 2; ++which) {
+        QWidget* edit = edits[which];
+        auto* area = static_cast<QAbstractScrollArea*>(edit);
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        // As the window sends it for the focus widget: at its caret rectangle's centre.
+        const QPoint at = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, at, edit->mapToGlobal(at));
+        QApplication::sendEvent(edit, &event);
+        scrolled[which] = area->verticalScrollBar()->value();
+        QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+        QWidget* menu = QApplication::activePopupWidget();
+        menuAt[which] = menu->pos();
+        menu->close();
+        QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+    }
+    QCOMPARE(scrolled[1], scrolled[0]);
+    QCOMPARE(menuAt[1].y(), menuAt[0].y());
+    QVERIFY(std::abs(menuAt[1].x() - menuAt[0].x()) <= 1); // the caret's x rounded, or not
+    const QRect caretRect = m_box->cursorRect();
+    QVERIFY(caretRect.top() >= 0 && caretRect.bottom() < m_box->viewport()->height());
+}
+
+// Selecting past the bottom edge: a line at a time, sooner the further the pointer is past the
+// edge, and the selection's end on a line the view shows whole.
+void TextBoxTest::autoScrollFasterFurther() {
+    m_box->replaceText(QStringLiteral("line\n").repeated(2000));
+    QWidget* viewport = m_box->viewport();
+    QScrollBar* bar = m_box->verticalScrollBar();
+    // Pixels past the edge: 8 below (a line every 76 ms), 100 below and 100 above (every 1 ms).
+    const int past[3] = {8, 100, -100};
+    int lines[3] = {0, 0, 0};
+    int waited[3] = {0, 0, 0};
+    for (int which = 0; which < 3; ++which) {
+        const bool up = past[which] < 0;
+        const QPoint press(5, up ? viewport->height() - 5 : 5);
+        const QPoint held(5, up ? past[which] : viewport->height() + past[which]);
+        bar->setValue(up ? 1000 : 0);
+        m_box->setCursorPosition(m_box->positionAt(press)); // a press in a selection drags it
+        QTest::mousePress(viewport, Qt::LeftButton, {}, press);
+        QTest::mouseMove(viewport, held);
+        const int from = bar->value();
+        QElapsedTimer timer;
+        timer.start();
+        QTest::qWait(400);
+        lines[which] = std::abs(bar->value() - from);
+        waited[which] = static_cast<int>(timer.elapsed());
+        const QRect end = m_box->cursorRect();
+        QVERIFY2(end.top() >= 0 && end.bottom() < viewport->height(),
+                 qPrintable(QStringLiteral("the end at y %1, line %2, first %3, run %4")
+                                .arg(end.top())
+                                .arg(m_box->lineAt(m_box->cursorPosition()))
+                                .arg(bar->value())
+                                .arg(which)));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, held);
+    }
+    // A timer never fires early: near the edge at most a line per 76 ms.
+    QVERIFY2(lines[0] <= waited[0] / 76 + 1,
+             qPrintable(QStringLiteral("%1 lines in %2 ms").arg(lines[0]).arg(waited[0])));
+    for (const int far : {1, 2}) {
+        // Far past it, a line every millisecond or as fast as a loaded machine paints.
+        QVERIFY2(lines[far] >= 2 * std::max(lines[0], 5), qPrintable(QString::number(lines[far])));
+    }
+}
+
+void TextBoxTest::x11KeysAsQt_data() {
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    // On "abc def" U+2029 "ghi"; the clipboard holds "CLIP", the primary selection "PRIM".
+    const int ctrl = Qt::ControlModifier;
+    const int ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    QTest::newRow("Ctrl+K: to the paragraph's end") << 2 << 2 << int(Qt::Key_K) << ctrl;
+    QTest::newRow("Ctrl+K at the paragraph's end") << 7 << 7 << int(Qt::Key_K) << ctrl;
+    QTest::newRow("Ctrl+K in the last paragraph") << 9 << 9 << int(Qt::Key_K) << ctrl;
+    QTest::newRow("Ctrl+K with a selection") << 1 << 3 << int(Qt::Key_K) << ctrl;
+    QTest::newRow("Ctrl+K with a selection backwards") << 5 << 2 << int(Qt::Key_K) << ctrl;
+    QTest::newRow("Ctrl+Shift+Insert: the primary selection")
+        << 2 << 2 << int(Qt::Key_Insert) << ctrlShift;
+    QTest::newRow("Shift+Insert: the clipboard")
+        << 2 << 2 << int(Qt::Key_Insert) << int(Qt::ShiftModifier);
+}
+
+// Keys that X11's bindings add, as in Qt's box.
+void TextBoxTest::x11KeysAsQt() {
+    QFETCH(int, anchor);
+    QFETCH(int, cursor);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    if (!QApplication::clipboard()->supportsSelection()) {
+        QSKIP("X11's key bindings: text_box_x11_test runs this on X11");
+    }
+    const QString text = QStringLiteral("abc def\nghi");
+    QString results[2];
+    for (int which = 0; which < 2; ++which) {
+        QApplication::clipboard()->setText(QStringLiteral("CLIP"));
+        QApplication::clipboard()->setText(QStringLiteral("PRIM"), QClipboard::Selection);
+        QPlainTextEdit qt;
+        QWidget* edit = m_box.get();
+        if (which == 0) {
+            m_box->replaceText(text);
+            m_box->setCursorPosition(anchor);
+            m_box->setCursorPosition(cursor, true);
+        } else {
+            qt.setPlainText(text);
+            QTextCursor selection = qt.textCursor();
+            selection.setPosition(anchor);
+            selection.setPosition(cursor, QTextCursor::KeepAnchor);
+            qt.setTextCursor(selection);
+            edit = &qt;
+        }
+        QTest::keyClick(edit, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        results[which] = which == 0 ? QStringLiteral("%1 @%2 %3")
+                                          .arg(TextBox::withNewlines(m_box->text()))
+                                          .arg(m_box->anchorPosition())
+                                          .arg(m_box->cursorPosition())
+                                    : QStringLiteral("%1 @%2 %3")
+                                          .arg(qt.toPlainText())
+                                          .arg(qt.textCursor().anchor())
+                                          .arg(qt.textCursor().position());
+    }
+    QCOMPARE(results[0], results[1]);
+}
+
+// The middle button on X11: the caret goes to the click, and the primary selection, if any, is
+// pasted there.
+void TextBoxTest::middleClick() {
+    QClipboard* clipboard = QApplication::clipboard();
+    if (!clipboard->supportsSelection()) {
+        QSKIP("No primary selection here: text_box_x11_test runs this on X11");
+    }
+    m_box->replaceText(QStringLiteral("abc def"));
+    m_box->setCursorPosition(0);
+    m_box->setCursorPosition(2, true);
+    clipboard->clear(QClipboard::Selection);
+    QTest::mouseClick(m_box->viewport(), Qt::LeftButton, {}, pointAt(5));
+    m_box->setCursorPosition(1);
+    QTest::mouseClick(m_box->viewport(), Qt::MiddleButton, {}, pointAt(5));
+    QCOMPARE(m_box->text(), QStringLiteral("abc def"));
+    QCOMPARE(m_box->cursorPosition(), 5);
+    clipboard->setText(QStringLiteral("XY"), QClipboard::Selection);
+    QTest::mouseClick(m_box->viewport(), Qt::MiddleButton, {}, pointAt(1));
+    QCOMPARE(m_box->text(), QStringLiteral("aXYbc def"));
+    QCOMPARE(m_box->cursorPosition(), 3);
 }
 
 void TextBoxTest::dragAndDrop() {
@@ -515,6 +874,82 @@ void TextBoxTest::dragAndDrop() {
     // The caret after the dropped text, as in Qt's box.
     QCOMPARE(m_box->cursorPosition(), 10);
     QVERIFY(!m_box->hasSelection());
+}
+
+using Steps = std::vector<KeyPress>;
+
+void TextBoxTest::primarySelectionAsQt_data() {
+    QTest::addColumn<Steps>("keys");
+    QTest::addColumn<int>("clickAt"); // after the keys, a click there; -1: none
+    QTest::addColumn<QString>("typed");
+    const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+    QTest::newRow("Shift+Right") << Steps{{Qt::Key_Right, shift}, {Qt::Key_Right, shift}} << -1
+                                 << "";
+    QTest::newRow("and back by one")
+        << Steps{{Qt::Key_Right, shift}, {Qt::Key_Right, shift}, {Qt::Key_Left, shift}} << -1 << "";
+    QTest::newRow("over a line break") << Steps{{Qt::Key_Down, shift}} << -1 << "";
+    QTest::newRow("Select All") << Steps{{Qt::Key_A, Qt::ControlModifier}} << -1 << "";
+    QTest::newRow("kept after a click clears the selection")
+        << Steps{{Qt::Key_End, shift}} << 2 << "";
+    QTest::newRow("kept after it is typed over") << Steps{{Qt::Key_End, shift}} << -1 << "xy";
+    QTest::newRow("kept after everything is deleted")
+        << Steps{{Qt::Key_A, Qt::ControlModifier}, {Qt::Key_Delete, {}}} << -1 << "";
+    QTest::newRow("kept after the edit is undone")
+        << Steps{{Qt::Key_Right, shift}, {Qt::Key_Delete, {}}, {Qt::Key_Z, Qt::ControlModifier}}
+        << -1 << "";
+}
+
+// Where the system has a primary selection (X11): what a middle click or another program gets
+// after selecting, as from Qt's box.
+void TextBoxTest::primarySelectionAsQt() {
+    QFETCH(Steps, keys);
+    QFETCH(int, clickAt);
+    QFETCH(QString, typed);
+    QClipboard* clipboard = QApplication::clipboard();
+    if (!clipboard->supportsSelection()) {
+        QSKIP("No primary selection here: text_box_x11_test runs this on X11");
+    }
+    const QString text = QStringLiteral("first line\nsecond line");
+    QString got[2];
+    for (int which = 0; which < 2; ++which) {
+        std::unique_ptr<QPlainTextEdit> qt;
+        QWidget* edit = m_box.get();
+        if (which == 1) {
+            qt = std::make_unique<QPlainTextEdit>();
+            qt->setFont(m_box->font());
+            qt->setPlainText(text);
+            qt->resize(m_box->size());
+            qt->show();
+            QVERIFY(QTest::qWaitForWindowExposed(qt.get()));
+            edit = qt.get();
+            QTextCursor cursor = qt->textCursor();
+            cursor.setPosition(1);
+            qt->setTextCursor(cursor);
+        } else {
+            m_box->replaceText(text);
+            m_box->setCursorPosition(1);
+        }
+        clipboard->setText(QStringLiteral("before"), QClipboard::Selection);
+        for (const KeyPress& key : keys) {
+            QTest::keyClick(edit, key.key, key.modifiers);
+        }
+        if (clickAt >= 0) {
+            QWidget* viewport = which == 0 ? m_box->viewport() : qt->viewport();
+            QTest::mouseClick(viewport, Qt::LeftButton, {},
+                              which == 0 ? pointAt(clickAt)
+                                         : qt->cursorRect(QTextCursor(qt->document())).center() +
+                                               QPoint(2, 0));
+        }
+        QTest::keyClicks(edit, typed);
+        got[which] = clipboard->text(QClipboard::Selection);
+    }
+    QCOMPARE(got[0], got[1]);
+    // The box gone, what it offered stays.
+    m_box->setCursorPosition(0);
+    QTest::keyClick(m_box.get(), Qt::Key_End, Qt::ShiftModifier);
+    const QString offered = clipboard->text(QClipboard::Selection);
+    m_box.reset();
+    QCOMPARE(clipboard->text(QClipboard::Selection), offered);
 }
 
 void TextBoxTest::accessibility() {

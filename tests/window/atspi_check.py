@@ -3,8 +3,11 @@
 
 Starts the program, finds its "Otvorený text" box, types "Ahoj" into it with real key presses
 and asks the box's text at, before and after several offsets for every boundary, the end of
-the text included. Every call has a time limit, so a program that stops answering fails the
-check instead of blocking it; the program is ended whatever happens.
+the text included; its attribute runs, walked by their ends; the offset at a point outside it.
+Then, with 2,000,000 characters in the box, the extents of the whole text, which Qt's bridge
+gathers character by character: those of the lines in view, at once. Every call has a
+time limit, so a program that stops answering fails the check instead of blocking it; the
+program is ended whatever happens.
 
 Usage (on an accessibility bus, see tests/support/on-accessibility-bus.sh): atspi_check.py PROGRAM
 """
@@ -18,7 +21,7 @@ import time
 import pyatspi
 
 CALL_LIMIT_MS = 5000  # one AT-SPI call
-WHOLE_LIMIT_S = 90  # the whole check
+WHOLE_LIMIT_S = 120  # the whole check
 
 
 def fail(message):
@@ -137,6 +140,39 @@ def main():
                     if expected is not None and answer != expected:
                         fail("%s: %r, expected %r" % (query, answer, expected))
         print("%d queries answered, %d checked against their expected answers" % (asked, len(EXPECTED)))
+
+        # Attribute runs: the font over the paragraph, so that a walk by the runs' ends goes on.
+        offset = 0
+        runs = 0
+        while offset < 4:
+            attributes, start, end = text.getAttributeRun(offset, False)
+            if not (start <= offset < end) or not attributes:
+                fail("attribute run at %d: %r" % (offset, (attributes, start, end)))
+            offset = end
+            runs += 1
+        print("attribute runs to the end: %d" % runs)
+        extents = box.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        outside = text.getOffsetAtPoint(extents.x + extents.width + 20, extents.y + 5,
+                                        pyatspi.DESKTOP_COORDS)
+        if outside != -1:
+            fail("offset at a point right of the box: %d, expected -1" % outside)
+
+        # A long text: the extents of all of it answer at once, those of what is in view only.
+        long_text = ("Ahoj svet. " * 200000)[:2000000]
+        box.queryEditableText().setTextContents(long_text)
+        wait_for("the long text", lambda: text.characterCount == len(long_text), 20)
+        text.setCaretOffset(3)
+        started_at = time.monotonic()
+        try:
+            x, y, width, height = text.getRangeExtents(0, -1, pyatspi.DESKTOP_COORDS)
+        except Exception as error:
+            fail("range extents of 2,000,000 characters: no answer: " + str(error))
+        took = time.monotonic() - started_at
+        print("range extents of 2,000,000 characters in %.3f s: %r" % (took, (x, y, width, height)))
+        if width <= 0 or height <= 0 or y < extents.y or y + height > extents.y + extents.height + 1:
+            fail("range extents %r are not those of the lines in the box %r"
+                 % ((x, y, width, height), (extents.x, extents.y, extents.width, extents.height)))
+        # (Qt 6.4's bridge does not pass ScrollSubstringTo on: UI Automation reaches it.)
     finally:
         signal.alarm(0)
         started.terminate()
