@@ -51,8 +51,14 @@ while [ $# -gt 0 ]; do
 done
 olderVersion=0.9.0
 
-# Before anything is installed: without Qt for Windows there is nothing to package.
-scripts/windows-qt.sh --check
+# Before anything is installed: without Qt for Windows, and the recipe beside it that made it,
+# there is nothing to package (the licence notices name Qt's commit and ship its changes).
+qtSource=$(scripts/windows-qt.sh --check)
+qtRecipe=$(dirname "$qtSource")/recipe
+if [ ! -f "$qtRecipe/build.sh" ]; then
+    echo "package-windows.sh: no recipe/build.sh beside '$qtSource': the licence notices need the qtbase commit and the changes that made it" >&2
+    exit 1
+fi
 scripts/deps.sh windows-app
 scripts/windows-qt.sh
 build=$PWD/build/windows-app
@@ -74,6 +80,7 @@ package() {
     cmake --install "$build" --prefix "$stage" >/dev/null
     # Debug information is of no use to a user and is most of the size of the DLLs.
     find "$stage" \( -name '*.exe' -o -name '*.dll' \) -exec x86_64-w64-mingw32-strip --strip-unneeded {} +
+    packaging/windows/notices.sh "$stage" "$qtRecipe"
     tests/windows/check_folder.sh "$stage"
 
     local zip=$dir/Sifrovanie-$built-win64.zip
@@ -97,6 +104,12 @@ package() {
         while IFS= read -r file; do
             echo "    Delete \"\$INSTDIR\\${file//\//\\}\""
         done <<<"$list"
+        echo '!macroend'
+        # The folders inside the program's folder, the deepest first.
+        echo '!macro UninstallFolders'
+        while IFS= read -r folder; do
+            echo "    RMDir \"\$INSTDIR\\${folder//\//\\}\""
+        done < <(cd "$stage" && find . -mindepth 1 -type d | sed 's|^\./||' | sort -r)
         echo '!macroend'
     } >"$files"
     local setup=$dir/Sifrovanie-$built-setup.exe

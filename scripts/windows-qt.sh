@@ -2,7 +2,7 @@
 # Puts Qt for Windows (cross-built with MinGW-w64, with the Linux host tools of the same version)
 # where the windows-app preset looks for it: build/qt-windows/win and build/qt-windows/host.
 # Usage: scripts/windows-qt.sh [--check] [ARCHIVE-OR-FOLDER]
-#   --check  only says whether it is there, before anything is installed or built
+#   --check  only says whether it is there (and prints where), before anything is installed or built
 # The argument, or else SIFROVANIE_QT_WINDOWS, names a .tar.xz that unpacks into win/ and host/,
 # or a folder that holds them; by default the archive beside this repository in
 # ../shared/qt-windows, which its recipe/build.sh makes from Qt's source.
@@ -21,7 +21,10 @@ if [ ! -e "$source" ]; then
     echo "No Qt for Windows at '$source': it comes from ../shared/qt-windows beside this repository (made there by recipe/build.sh from Qt's source); set SIFROVANIE_QT_WINDOWS to use another (docs/windows.md)." >&2
     exit 1
 fi
-$checkOnly && exit 0
+if $checkOnly; then
+    realpath "$source"
+    exit 0
+fi
 
 stamp=$target/.source
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$(realpath "$source")" ]; then

@@ -167,6 +167,7 @@ package-windows help | | | scripts/package-windows.sh --help | 0 | out:^Usage: s
 package-windows unknown argument | | | scripts/package-windows.sh --chek | 2 | err:unknown argument .--chek. && err:^Usage: && !calls:.
 package-windows version not three numbers | | | scripts/package-windows.sh --version 1.0 | 2 | err:--version takes three numbers && !calls:.
 package-windows without Qt installs nothing | | FAKE_MISSING=nsis | scripts/package-windows.sh --check | 1 | err:^No Qt for Windows at .\.\./shared/qt-windows/qt-6.8-mingw-w64.tar.xz. && !calls:.
+package-windows without the recipe beside Qt installs nothing | | FAKE_MISSING=nsis SIFROVANIE_QT_WINDOWS={WORK}/qt | scripts/package-windows.sh | 1 | err:^package-windows.sh: no recipe/build.sh beside .{WORK}/qt. && !calls:.
 '
 
 trim() { # VARIABLE: without the blanks around it
