@@ -19,14 +19,12 @@ fail() {
     echo "notices.sh: $*" >&2
     exit 1
 }
-# debian PACKAGE: the package's version, or a failure naming it.
+# debianVersion PACKAGE: the installed version of a Debian package.
 debianVersion() {
     dpkg-query -W -f '${Version}' "$1" 2>/dev/null || fail "Debian package $1 is not installed"
 }
 # Text files as Windows' Notepad shows them best: CRLF line ends.
 crlf() { sed 's/\r*$/\r/'; }
-# nonEmpty FILE WHAT: fails when an extraction found nothing (Debian's file changed its layout).
-nonEmpty() { [ -s "$1" ] || fail "$2 not found"; }
 
 # The stanzas of a Debian machine-readable copyright file whose Files field matches INCLUDE and
 # not EXCLUDE (extended regular expressions), then the stand-alone License paragraphs they name.
@@ -91,7 +89,7 @@ crlf </usr/share/common-licenses/GPL-3 >"$licenses/GPL-3.0.txt"
     sed -n '/^GCC RUNTIME LIBRARY EXCEPTION$/,/requirements of the license of GCC\.$/p' "$gccCopyright"
 } >"$licenses/GCC-runtime.tmp"
 grep -q '^GCC RUNTIME LIBRARY EXCEPTION$' "$licenses/GCC-runtime.tmp" ||
-    fail "the GCC Runtime Library Exception in $gccCopyright"
+    fail "$gccCopyright holds no GCC Runtime Library Exception"
 crlf <"$licenses/GCC-runtime.tmp" >"$licenses/GCC-runtime.txt"
 rm "$licenses/GCC-runtime.tmp"
 
@@ -101,7 +99,7 @@ rm "$licenses/GCC-runtime.tmp"
     dep5 "$mingwCopyright" ' mingw-w64-libraries/winpthreads/' 'tests_pthread'
 } >"$licenses/winpthreads.tmp"
 grep -q '^Files: mingw-w64-libraries/winpthreads/\*$' "$licenses/winpthreads.tmp" ||
-    fail "winpthreads in $mingwCopyright"
+    fail "$mingwCopyright holds no stanza for winpthreads"
 crlf <"$licenses/winpthreads.tmp" >"$licenses/winpthreads.txt"
 rm "$licenses/winpthreads.tmp"
 
@@ -110,7 +108,7 @@ rm "$licenses/winpthreads.tmp"
     echo
     dep5 "$translationCopyright" '^ \*$' ''
 } >"$licenses/Qt-translations.tmp"
-grep -q '^License: ' "$licenses/Qt-translations.tmp" || fail "the licence in $translationCopyright"
+grep -q '^License: ' "$licenses/Qt-translations.tmp" || fail "$translationCopyright holds no licence"
 crlf <"$licenses/Qt-translations.tmp" >"$licenses/Qt-translations.txt"
 rm "$licenses/Qt-translations.tmp"
 
