@@ -115,6 +115,15 @@ rm "$licenses/Qt-translations.tmp"
 cp "${qtDiffs[@]}" "$recipe/build.sh" "$licenses/Qt/"
 [ ! -f "$recipe/mingw.cmake" ] || cp "$recipe/mingw.cmake" "$licenses/Qt/"
 qtDiffNames=$(cd "$licenses/Qt" && ls qtbase-*.diff | paste -sd' ')
+# The windows platform plugin is compiled against newer UI Automation headers, unchanged.
+uiaNote=
+if [ -f "$recipe/uia-compat/README.md" ]; then
+    cp "$recipe/uia-compat/README.md" "$licenses/Qt/uia-compat-README.md"
+    uiaVersion=$(grep -o 'v[0-9][0-9.]*[0-9]' "$recipe/uia-compat/README.md" | head -1)
+    uiaNote="
+             platforms\\qwindows.dll is compiled against the UI Automation headers of
+             mingw-w64 $uiaVersion, unchanged (licenses\\Qt\\uia-compat-README.md)."
+fi
 
 # With a byte order mark: Notepad before Windows 10 takes a file without one for ANSI.
 printf '\xef\xbb\xbf' >"$folder/NOTICES.txt"
@@ -134,7 +143,7 @@ Qt $qtVersion (qtbase)
              (mirrored at https://github.com/qt/qtbase)
   Changes:   licenses\\Qt holds all that this build for 64-bit Windows with MinGW-w64 changes:
              the diff applied to that commit ($qtDiffNames)
-             and the script that configures and builds it (build.sh, mingw.cmake).
+             and the script that configures and builds it (build.sh, mingw.cmake).$uiaNote
   Qt's libraries include third-party code under its own permissive licences (among others
   FreeType, HarfBuzz, libpng, PCRE2, zlib and double-conversion); the qt_attribution.json
   files of that source list them with their licences.
