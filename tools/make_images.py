@@ -4,8 +4,11 @@
 Makes the sky background images/sky.png (640 x 480) and four icons: key,
 basket, binoculars and stop.  Each icon is written as a Windows .ico that
 holds a 32 x 32 and a 16 x 16 image in the classic 16-colour palette with
-1-bit transparency (for the .rc file), and as PNGs with alpha, e.g.
-images/key32.png and images/key16.png (Qt on Linux may lack an ICO reader).
+1-bit transparency, and as PNGs with alpha, e.g. images/key32.png and
+images/key16.png (Qt on Linux may lack an ICO reader).  The program file's
+icon, images/sifrovanie.ico (for the .rc file and the installer), holds the
+same key at 16, 20, 24, 32, 40, 48, 64 and 256 px: the 16 and 32 px images
+are the window's, the others are drawn smooth in true colour.
 
 Everything is drawn procedurally with a fixed random seed, so every run
 writes the same files.  Needs Python 3 and Pillow (Debian: python3-pil).
@@ -14,6 +17,7 @@ Run from anywhere:
     /usr/bin/python3 tools/make_images.py
 """
 
+import io
 import math
 import random
 import struct
@@ -209,9 +213,8 @@ def draw_key(size):
     if size == 16:
         draw_sprite(icon, 0, 0, KEY_16, SPRITE_COLOURS)
         return icon
-    bow, bow_r, hole, hole_r = 9.0, 7.0, 7.0, 2.9
-    shaft, shaft_b = (-1, 1), (18, 55)
-    parts = [((-3, 3), (30, 31)), ((-7, -2), (38, 43)), ((-5, -2), (48, 55))]
+    bow, bow_r, hole, hole_r = KEY_BOW, KEY_BOW_R, KEY_HOLE, KEY_HOLE_R
+    (shaft, shaft_b), parts = KEY_SHAFT, KEY_BITS
 
     def in_bow(x, y):
         d = (x - bow) ** 2 + (y - bow) ** 2
@@ -231,6 +234,95 @@ def draw_key(size):
             if (x + y) % 2 == 0:
                 icon.set((x, y), WHITE)
     return icon
+
+
+# The program file's icon: the same key at every size Windows asks for (16 to 256 px at 100 to
+# 200 % scaling). 16 and 32 are the window's own 16-colour images; the others are drawn from the
+# same shapes, measured in the 32 px key's pixels, smoothed and in true colour.
+PROGRAM_ICON_SIZES = [16, 20, 24, 32, 40, 48, 64, 256]
+KEY_BOW, KEY_BOW_R, KEY_HOLE, KEY_HOLE_R = 9.0, 7.0, 7.0, 2.9
+# (a0, a1), (b0, b1): pixels with a0 <= x - y <= a1 and b0 <= x + y <= b1 at 32 px.
+KEY_SHAFT = ((-1, 1), (18, 55))
+KEY_BITS = [((-3, 3), (30, 31)), ((-7, -2), (38, 43)), ((-5, -2), (48, 55))]
+
+
+def key_shape(u, v, grow):
+    """Whether the point (u, v), in 32 px units, lies in the key grown outwards by grow units
+    (shrunk for a negative grow)."""
+    d = (u - KEY_BOW) ** 2 + (v - KEY_BOW) ** 2
+    if d <= (KEY_BOW_R + grow) ** 2:
+        hole = KEY_HOLE_R - grow
+        if hole <= 0 or (u - KEY_HOLE) ** 2 + (v - KEY_HOLE) ** 2 > hole * hole:
+            return True
+    # The diagonal bands: a pixel centre lies 0.5 beyond a whole pixel's a and b; growing by
+    # one unit moves a band's edge by sqrt(2) in a and b.
+    a, b = u - v, u + v - 1.0
+    g = grow * math.sqrt(2.0)
+    for (a0, a1), (b0, b1) in [KEY_SHAFT] + KEY_BITS:
+        if a0 - 0.5 - g <= a <= a1 + 0.5 + g and b0 - 0.5 - g <= b <= b1 + 0.5 + g:
+            return True
+    return False
+
+
+def draw_key_smooth(size, ss=4):
+    """The 32 px key's outline, lit rim, shaded rim and polished bow, drawn at any size: the
+    outline and the rims are one 32 px pixel wide, and never thinner than one pixel of this
+    size. Sampled ss x ss per pixel, so its edges are smooth."""
+    line = max(1.0, 32.0 / size)  # in 32 px units
+    # The outline reaches a little further than the 32 px image's edge: centre the outlined key
+    # and scale it to fit, half a unit from each edge.
+    grid = [k / 10.0 for k in range(-20, 350)]
+    inside = [(u, v) for u in grid for v in grid if key_shape(u, v, line)]
+    left, right = min(u for u, _ in inside), max(u for u, _ in inside)
+    top, bottom = min(v for _, v in inside), max(v for _, v in inside)
+    unit = size / max(32.0, right - left + 1.0, bottom - top + 1.0)
+    cu, cv = (left + right) / 2, (top + bottom) / 2
+    n = size * ss
+    img = Image.new("RGBA", (n, n), (0, 0, 0, 0))
+    px = img.load()
+    polished = tuple((w + s) // 2 for w, s in zip(PALETTE[WHITE], PALETTE[SILVER]))
+    for j in range(n):
+        v = cv + ((j + 0.5) / ss - size / 2) / unit
+        for i in range(n):
+            u = cu + ((i + 0.5) / ss - size / 2) / unit
+            if not key_shape(u, v, line):
+                continue
+            if not key_shape(u, v, 0.0):
+                px[i, j] = PALETTE[BLACK] + (255,)
+                continue
+            # The rim: which sides, one line's width away, are outside (as emboss() does).
+            sx = sy = 0
+            for dx, dy in N4:
+                if not key_shape(u + dx * line, v + dy * line, 0.0):
+                    sx += dx
+                    sy += dy
+            facing = -0.6 * sx - sy
+            if facing > 0.25:
+                colour = PALETTE[WHITE]
+            elif facing < -0.3:
+                colour = PALETTE[GREY]
+            elif (u - KEY_BOW) + (v - KEY_BOW) < 1.0 and (u - KEY_BOW) ** 2 + (
+                v - KEY_BOW
+            ) ** 2 <= KEY_BOW_R**2:
+                colour = polished  # the 32 px bow's white dither, seen from afar
+            else:
+                colour = PALETTE[SILVER]
+            px[i, j] = colour + (255,)
+    return img.resize((size, size), Image.Resampling.BOX)
+
+
+def program_icon_images():
+    """(size, RGBA image, Icon or None) for the program file's icon: the 16 and 32 px images
+    are the window's 16-colour ones, written as such."""
+    images = []
+    for size in PROGRAM_ICON_SIZES:
+        if size in (16, 32):
+            icon = draw_key(size)
+            images.append((size, icon.to_rgba(), icon))
+        else:
+            # 256 px needs no finer sampling than 2 x 2 to look smooth.
+            images.append((size, draw_key_smooth(size, 2 if size > 64 else 4), None))
+    return images
 
 
 # --- stop sign -------------------------------------------------------------
@@ -463,6 +555,46 @@ def write_ico(path, icons):
     path.write_bytes(out + b"".join(images))
 
 
+def ico_image_rgba(img):
+    """A 32-bit image with alpha; 256 px as PNG, as Windows stores its large icons."""
+    size = img.width
+    if size >= 256:
+        out = io.BytesIO()
+        img.save(out, "PNG", optimize=True)
+        return out.getvalue()
+    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, 0, 0, 0, 0, 0)
+    and_row = (size + 31) // 32 * 4
+    xor = bytearray()
+    mask = bytearray()
+    for y in reversed(range(size)):  # bottom-up rows
+        bits = bytearray(and_row)
+        for x in range(size):
+            r, g, b, a = img.getpixel((x, y))
+            xor += bytes((b, g, r, a))
+            if a == 0:
+                bits[x // 8] |= 0x80 >> (x % 8)
+        mask += bits
+    return header + bytes(xor) + bytes(mask)
+
+
+def write_program_ico(path, images):
+    """An .ico of 16-colour and true-colour images, the smallest first."""
+    entries = []
+    for size, rgba, icon in images:
+        if icon is not None:
+            entries.append((size, 16, 4, ico_image(icon)))
+        else:
+            entries.append((size, 0, 32, ico_image_rgba(rgba)))
+    out = struct.pack("<HHH", 0, 1, len(entries))
+    offset = 6 + 16 * len(entries)
+    for size, colours, bits, data in entries:
+        out += struct.pack(
+            "<BBBBHHII", size % 256, size % 256, colours, 0, 1, bits, len(data), offset
+        )
+        offset += len(data)
+    path.write_bytes(out + b"".join(data for *_, data in entries))
+
+
 ICONS = {
     "key": draw_key,
     "basket": draw_basket,
@@ -477,6 +609,7 @@ def make_icons():
         for icon in icons:
             icon.to_rgba().save(OUT_DIR / f"{name}{icon.size}.png", optimize=True)
         write_ico(OUT_DIR / f"{name}.ico", icons)
+    write_program_ico(OUT_DIR / "sifrovanie.ico", program_icon_images())
 
 
 # --------------------------------------------------------------------------

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Runs scripts/run.sh and scripts/test.sh as a user would, on a copy of scripts/ whose cmake,
-# ctest, apt-get, dpkg-query, sudo and program are fakes that write down how they were called:
-# nothing is built or installed. The files that deps.sh looks for are fakes too, under a root of
-# their own, so that what this machine has installed counts for nothing. The displays are real:
-# an Xvfb, and sockets that listen or not.
+# Runs scripts/run.sh, scripts/test.sh and the Windows scripts as a user would, on a copy of
+# scripts/ whose cmake, ctest, apt-get, dpkg-query, sudo, wineserver and program are fakes that
+# write down how they were called: nothing is built or installed. The files that deps.sh looks for
+# are fakes too, under a root of their own, so that what this machine has installed counts for
+# nothing. The displays are real: an Xvfb, and sockets that listen or not.
 set -uo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
@@ -17,7 +17,10 @@ trap cleanup EXIT
 
 root=$work/repo
 mkdir -p "$root/scripts" "$root/build/app/app"
-cp "$repo"/scripts/{run,test,deps}.sh "$root/scripts/"
+cp "$repo"/scripts/{run,test,deps,test-windows,package-windows,windows-qt}.sh "$root/scripts/"
+# A Qt for Windows as windows-qt.sh looks at it: the two files it checks for.
+mkdir -p "$work/qt/win/lib/cmake/Qt6" "$work/qt/host/libexec"
+touch "$work/qt/win/lib/cmake/Qt6/qt.toolchain.cmake" "$work/qt/host/libexec/moc"
 calls=$work/calls
 
 # Without dpkg-query deps.sh looks for headers, CMake packages and other files under /usr and
@@ -48,7 +51,7 @@ fake() {
     cat >"$fakes/$1/$1"
     chmod +x "$fakes/$1/$1"
 }
-for tool in cmake ctest; do
+for tool in cmake ctest wineserver; do
     printf '#!/bin/sh\necho "%s $*" >>"$FAKE_CALLS"\n' "$tool" | fake "$tool"
 done
 fake apt-get <<'SH'
@@ -90,7 +93,7 @@ chmod +x "$root/build/app/app/sifrovanie"
 # The rest of a user's PATH, without what the fakes stand for.
 system=$work/system
 mkdir -p "$system"
-for tool in bash sh env cat dirname sort awk grep sed mktemp rm perl; do
+for tool in bash sh env cat dirname sort awk grep sed mktemp rm perl realpath ln mkdir; do
     ln -s "$(command -v "$tool")" "$system/$tool"
 done
 
@@ -223,6 +226,19 @@ not Debian, Qt under CMAKE_PREFIX_PATH | dpkg-query apt-get usr/lib/x86_64-linux
 not Debian, ci preset | dpkg-query apt-get | | scripts/test.sh ci | 0 | !err:missing && calls:^ctest --preset ci
 not Debian, ci preset without the benchmark library | dpkg-query apt-get usr/lib/x86_64-linux-gnu/cmake/benchmark/benchmarkConfig.cmake | | scripts/test.sh ci | 1 | err:cmake benchmark \(Debian: libbenchmark-dev\) && !calls:.
 not Debian, no screen-reader bindings | dpkg-query apt-get usr/lib/python3/dist-packages/pyatspi/__init__.py | | scripts/test.sh | 1 | err:python3-pyatspi && !calls:.
+test-windows help | | | scripts/test-windows.sh --help | 0 | out:^Usage: scripts/test-windows.sh \[core\]$ && out:SIFROVANIE_QT_WINDOWS && !err:. && !calls:.
+test-windows -h | | | scripts/test-windows.sh -h | 0 | out:^Usage: scripts/test-windows.sh && !calls:.
+test-windows unknown part | | | scripts/test-windows.sh all | 2 | err:unknown part .all. && err:^Usage: scripts/test-windows.sh && !out:. && !calls:.
+test-windows unknown option | | | scripts/test-windows.sh --core | 2 | err:unknown option .--core. && !calls:.
+test-windows two parts | | | scripts/test-windows.sh core core | 2 | err:one part at most && !calls:.
+test-windows core needs no Qt | | SIFROVANIE_QT_WINDOWS={WORK}/none | scripts/test-windows.sh core | 0 | calls:^cmake --preset windows$ && calls:^cmake --build --preset windows -j 7$ && calls:^ctest --preset windows$
+test-windows with Qt | | SIFROVANIE_QT_WINDOWS={WORK}/qt | scripts/test-windows.sh | 0 | calls:^cmake --preset windows-app$ && calls:^ctest --preset windows-app$ && calls:^wineserver -k$
+test-windows without Qt installs nothing | | FAKE_MISSING=nsis SIFROVANIE_QT_WINDOWS={WORK}/none | scripts/test-windows.sh | 1 | err:^No Qt for Windows at .{WORK}/none.: it comes from ../shared/qt-windows && !calls:.
+package-windows help | | | scripts/package-windows.sh --help | 0 | out:^Usage: scripts/package-windows.sh \[--check\] \[--version X.Y.Z\]$ && out:NOTICES.txt && !calls:.
+package-windows unknown argument | | | scripts/package-windows.sh --chek | 2 | err:unknown argument .--chek. && err:^Usage: && !calls:.
+package-windows version not three numbers | | | scripts/package-windows.sh --version 1.0 | 2 | err:--version takes three numbers && !calls:.
+package-windows without Qt installs nothing | | FAKE_MISSING=nsis | scripts/package-windows.sh --check | 1 | err:^No Qt for Windows at .\.\./shared/qt-windows/qt-6.8-mingw-w64.tar.xz. && !calls:.
+package-windows without the recipe beside Qt installs nothing | | FAKE_MISSING=nsis SIFROVANIE_QT_WINDOWS={WORK}/qt | scripts/package-windows.sh | 1 | err:^package-windows.sh: no recipe/build.sh beside .{WORK}/qt. && !calls:.
 '
 
 trim() { # VARIABLE: without the blanks around it

@@ -3,7 +3,7 @@
 # loads: every DLL that sifrovanie.exe, its DLLs and its plugins import is either in the folder
 # or part of Windows (a DLL that Wine implements, or an api-ms-win-… API set), and every DLL in
 # the folder is imported by something or is one of the plugins Qt loads by name. Beside them only
-# Qt's Slovak translation.
+# Qt's Slovak translation and the licence notices (check_notices.sh).
 # Usage: check_folder.sh FOLDER
 set -euo pipefail
 folder=$1
@@ -55,8 +55,10 @@ done
 while IFS= read -r file; do
     case $file in
     sifrovanie.exe | translations/qtbase_sk.qm | platforms/qwindows.dll | styles/qmodernwindowsstyle.dll) ;;
+    NOTICES.txt | licenses/*) ;;
     *.dll) [ "${file%/*}" = "$file" ] || fail "unexpected $file" ;;
     *) fail "unexpected $file" ;;
     esac
 done < <(cd "$folder" && find . -type f | sed 's|^\./||')
+"$(dirname "$0")/check_notices.sh" "$folder" || status=1
 exit "$status"

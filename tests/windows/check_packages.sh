@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Tries the zip and the installer as a Windows user would, under Wine in a prefix of their own on
 # a virtual X display with a window manager.
-# - The zip: unpacked into a new folder, its sifrovanie.exe starts with no DLL from anywhere else
-#   and shows its window (check_window.sh).
+# - The zip: unpacked into a new folder, it holds the licence notices (check_notices.sh), and its
+#   sifrovanie.exe starts with no DLL from anywhere else and shows its window (check_window.sh).
 # - An older version, installed silently and started. While it runs, the installer and the
 #   uninstaller change nothing: silent (/S), they end with status 2 (the uninstaller as Windows
 #   starts it ends with NSIS's 0 at once, and the copy of itself that it starts refuses);
@@ -14,8 +14,11 @@
 #   programs reads as a user sees it.
 # - The installed program starts and closes (check_window.sh) and answers a UI Automation
 #   client (uia_window_check.exe).
-# - The silent uninstall leaves no folder, shortcut or entry; each is waited for, since the
-#   uninstaller's copy works on after the uninstaller has returned.
+# - The silent uninstall leaves no folder, shortcut or entry, neither %LOCALAPPDATA%\Programs,
+#   which the first installer made, nor the uninstallers' copies (~nsu*.tmp) in the temporary
+#   folder; each is waited for, since the uninstaller's copy works on after the uninstaller has
+#   returned.
+# - Installed and uninstalled once more where %LOCALAPPDATA%\Programs was there before: it stays.
 # Usage: check_packages.sh ZIP SETUP.exe OLDER-SETUP.exe TOOLS
 #   TOOLS: the folder with list_running.exe and uia_window_check.exe
 set -euo pipefail
@@ -50,9 +53,26 @@ version=$(versionOf "$setup")
 olderVersion=$(versionOf "$older")
 [ "$version" != "$olderVersion" ] || fail "the older installer is version $version too"
 
+# The sizes of a program file's icon, from its group icon as windres reads it (256 is written 0).
+iconSizes() {
+    x86_64-w64-mingw32-windres --input-format=coff -i "$1" -O rc 2>/dev/null |
+        sed -n '/RT_GROUP_ICON/,/^END/s/^ *"\\\([0-7]*\)\\.*/\1/p' |
+        while read -r octal; do echo $((8#$octal)); done | sed 's/^0$/256/' | sort -n | paste -sd' '
+}
+# The key at every size Windows asks for, from 100 to 200 % scaling.
+iconSizesExpected='16 20 24 32 40 48 64 256'
+hasIcons() {
+    local sizes
+    sizes=$(iconSizes "$1")
+    [ "$sizes" = "$iconSizesExpected" ] || fail "$(basename "$1")'s icon has the sizes '$sizes', not '$iconSizesExpected'"
+}
+
 step "the zip"
 unzip -q "$zip" -d "$work/unpacked"
 shipped=$work/unpacked/Sifrovanie
+"$here/check_notices.sh" "$shipped" || fail "the zip's licence notices"
+hasIcons "$shipped/sifrovanie.exe"
+hasIcons "$setup"
 "$here/check_window.sh" "$WINEPREFIX" "$shipped/sifrovanie.exe"
 
 folder() { winepath -u "$(wineRun cmd /c echo "%$1%" | tr -d '\r')"; }
@@ -61,6 +81,11 @@ installedWindows=$(winepath -w "$installed")
 shortcut="$(folder APPDATA)/Microsoft/Windows/Start Menu/Programs/Šifrovanie.lnk"
 key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Sifrovanie'
 [ ! -e "$installed" ] || fail "$installed exists before the install"
+# The folder the installer makes to hold the program's folder, there or not in a new prefix.
+programs=$(dirname "$installed")
+programsBefore=false
+[ -e "$programs" ] && programsBefore=true
+temp=$(folder TEMP)
 
 # The entry in the list of installed programs, empty when there is none. reg query prints in the
 # console's code page, which has no Š; an exported .reg file is UTF-16.
@@ -124,6 +149,8 @@ endedWith() {
     [ "$(cat "$work/status")" = "$1" ] || fail "$2 ended with status $(cat "$work/status"), not $1"
 }
 noEntry() { [ -z "$(entry)" ]; }
+# The uninstaller's copies of itself in the temporary folder.
+noTempCopies() { ! compgen -G "$temp/~nsu*.tmp" >/dev/null; }
 
 step "version $olderVersion installed, then started"
 wineRun "$older" /S || fail "the installer of version $olderVersion ended with status $?"
@@ -209,6 +236,9 @@ estimated=$((16#$(sed -n 's/^"EstimatedSize"=dword:\([0-9a-f]*\)$/\1/p' <<<"$ent
 [ $((estimated * 10)) -ge $((sizeKb * 9)) ] && [ $((estimated * 10)) -le $((sizeKb * 11)) ] ||
     fail "estimated size $estimated KB, installed $sizeKb KB"
 
+"$here/check_notices.sh" "$installed" || fail "the installed licence notices"
+hasIcons "$installed/uninstall.exe"
+
 step "the installed program"
 "$here/check_window.sh" "$WINEPREFIX" "$installed/sifrovanie.exe"
 wineRun "$tools/uia_window_check.exe" "$installedWindows\\sifrovanie.exe" | tr -d '\r' ||
@@ -219,4 +249,18 @@ wineRun "$installed/uninstall.exe" /S || fail "the uninstaller ended with status
 waitFor "the installed folder to go" test ! -e "$installed"
 waitFor "the Start-menu shortcut to go" test ! -e "$shortcut"
 waitFor "the entry in the installed programs to go" noEntry
+if $programsBefore; then
+    [ -d "$programs" ] || fail "$programs was there before the install and is gone"
+else
+    waitFor "$programs, made by the installer, to go" test ! -e "$programs"
+fi
+waitFor "the uninstallers' copies in $temp to go" noTempCopies
+
+step "installed and uninstalled where $programs was there before"
+mkdir -p "$programs"
+wineRun "$setup" /S || fail "the installer ended with status $?"
+wineRun "$installed/uninstall.exe" /S || fail "the uninstaller ended with status $?"
+waitFor "the installed folder to go" test ! -e "$installed"
+waitFor "the uninstaller's copy in $temp to go" noTempCopies
+[ -d "$programs" ] || fail "$programs was there before the install, and the uninstaller removed it"
 step "refused while the program ran, replaced version $olderVersion, uninstalled without a trace"
