@@ -1023,7 +1023,8 @@ void TextBoxTest::scrollBar() {
     QTRY_VERIFY(bar->value() <= stoppedAt - 3);
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(5, -20));
     QCOMPARE(m_box->anchorPosition(), pressedAt);
-    QVERIFY(m_box->cursorPosition() <= m_box->lineStart(bar->value()));
+    // The selection's end on the first line shown (where on it depends on the font).
+    QVERIFY(m_box->cursorPosition() < m_box->lineStart(bar->value() + 1));
 }
 
 // Characters that a text box may mishandle are kept exactly, drawn, and walked over.

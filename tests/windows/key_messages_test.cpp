@@ -63,12 +63,8 @@ void KeyMessagesTest::initTestCase() {
 }
 
 void KeyMessagesTest::init() {
-    m_window.open(support::WindowFixture::Wait::Exposed);
-    if (QTest::currentTestFailed()) {
-        return;
-    }
-    m_window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    // Active because the window manager made it so, as for a user starting the program.
+    m_window.open(support::WindowFixture::Wait::Active);
 }
 
 void KeyMessagesTest::cleanup() {
