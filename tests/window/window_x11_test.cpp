@@ -296,7 +296,8 @@ void WindowX11Test::heldEnterOnMessage() {
         }
     });
     watch.start();
-    QTRY_VERIFY_WITH_TIMEOUT(hold->state() == QProcess::NotRunning && upAfterHold, 15000);
+    QTRY_VERIFY2_WITH_TIMEOUT(hold->state() == QProcess::NotRunning && upAfterHold,
+                              "the message did not stay up for the second Enter", 15000);
     QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
     QTest::qWait(300); // what the last repeats would type
     QCOMPARE(messages, 1);
