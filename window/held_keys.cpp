@@ -58,15 +58,15 @@ private:
 
     // True: the event is taken, whether a repeat in its place or nothing goes on.
     bool pressed(QWindow* window, QKeyEvent* event) {
-        const auto key = m_keys.find(event->nativeScanCode());
+        const auto key = m_keys.find(keyOf(event));
         const bool known = key != m_keys.end();
         // A repeat's press has the time of the release before it, even when that release was
         // taken for the key going up. Whether the key is still down says nothing here: a window
         // blocked by a message gets no release, so the key may have gone up unseen.
-        const bool repeat =
-            event->isAutoRepeat() || (known && event->timestamp() == key->releasedAt);
+        const bool repeat = event->isAutoRepeat() || (known && event->timestamp() != 0 &&
+                                                      event->timestamp() == key->releasedAt);
         if (!repeat) {
-            m_keys.insert(event->nativeScanCode(), Key{window, true, 0});
+            m_keys.insert(keyOf(event), Key{window, true, 0});
             return false;
         }
         if (!known || key->window != window) {
@@ -76,7 +76,7 @@ private:
     }
 
     bool released(QWindow* window, QKeyEvent* event) {
-        const auto key = m_keys.find(event->nativeScanCode());
+        const auto key = m_keys.find(keyOf(event));
         if (key == m_keys.end()) {
             return false; // pressed before the program saw it: nothing to hold back
         }
@@ -92,6 +92,12 @@ private:
         return stillDown ? passAsRepeat(window, event) : false;
     }
 
+    // The key's place on the keyboard; its Qt key where the platform gives no place.
+    static quint64 keyOf(const QKeyEvent* event) {
+        return event->nativeScanCode() != 0 ? event->nativeScanCode()
+                                            : (quint64(1) << 32) | quint32(event->key());
+    }
+
     static bool passAsRepeat(QWindow* window, QKeyEvent* event) {
         if (event->isAutoRepeat()) {
             return false;
@@ -105,7 +111,7 @@ private:
         return true;
     }
 
-    QHash<quint32, Key> m_keys; // by the key's place on the keyboard
+    QHash<quint64, Key> m_keys; // by keyOf
 };
 
 } // namespace
