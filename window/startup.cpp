@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "frame.h"
+#include "held_keys.h"
 #include "sifrovanie.h"
 #include "taskbar.h"
 
@@ -23,6 +24,7 @@ void useSlovak(QCoreApplication& app) {
 }
 
 std::unique_ptr<Sifrovanie> showMainWindow() {
+    actOncePerHeldKey();
     auto window = std::make_unique<Sifrovanie>();
     keepOffTaskbar(*window);
     // Centred as a whole, frame included; Qt places the client area inside it.

@@ -1,6 +1,7 @@
 // The window under a real window manager (openbox on a virtual X display), typed at through the
 // X server as a user types: the keys go to whichever window has the X keyboard focus, so a window
-// that does not get the keyboard back after a message loses them.
+// that does not get the keyboard back after a message loses them. Held keys repeat as the X server
+// repeats them, here quickly (the display is started with a short repeat delay and interval).
 
 #include "text_box.h"
 #include "window_fixture.h"
@@ -10,7 +11,9 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -19,6 +22,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 QString qstr(std::u32string_view text) {
@@ -46,6 +50,52 @@ void pressKeys(const QStringList& keys) {
     QCOMPARE(QProcess::execute(QStringLiteral(SIFROVANIE_XDOTOOL),
                                QStringList{"key", "--delay", "40"} + keys),
              0);
+}
+
+// Presses or releases a key through the X server, as the keyboard does: "keydown" or "keyup".
+void keyTo(const char* upOrDown, const QString& key) {
+    QCOMPARE(
+        QProcess::execute(QStringLiteral(SIFROVANIE_XDOTOOL), {QString::fromLatin1(upOrDown), key}),
+        0);
+}
+
+// A key held for a second and let go, from another process while this one runs on.
+std::unique_ptr<QProcess> holdKey(const QString& key) {
+    auto hold = std::make_unique<QProcess>();
+    hold->start(QStringLiteral("sh"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("\"$0\" keydown \"$1\"; sleep 1; \"$0\" keyup \"$1\""),
+                 QStringLiteral(SIFROVANIE_XDOTOOL), key});
+    return hold;
+}
+
+// Both cores of a two-core machine kept busy, as on a loaded desktop: the program then reads the
+// X server's events late, a few at a time.
+class BusyCores {
+public:
+    BusyCores() {
+        for (int i = 0; i < 2; ++i) {
+            auto& loop = m_loops.emplace_back(std::make_unique<QProcess>());
+            loop->start(QStringLiteral("sh"),
+                        {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
+        }
+    }
+    ~BusyCores() {
+        for (const auto& loop : m_loops) {
+            loop->kill();
+            loop->waitForFinished();
+        }
+    }
+    BusyCores(const BusyCores&) = delete;
+    BusyCores& operator=(const BusyCores&) = delete;
+
+private:
+    std::vector<std::unique_ptr<QProcess>> m_loops;
+};
+
+QString focused() {
+    const QWidget* widget = QApplication::focusWidget();
+    return widget != nullptr ? widget->objectName() : QString();
 }
 
 // Presses Enter on the next message box once it is up and has the keyboard, as a user does.
@@ -85,6 +135,10 @@ private slots:
     void typingGoesOn_data();
     void typingGoesOn();
     void centredWithFrame();
+    void heldKeyClicksOnce_data();
+    void heldKeyClicksOnce();
+    void heldEnterOnMessage();
+    void onlyCloseAsked();
 
 private:
     QString text(const QString& box) const;
@@ -181,6 +235,111 @@ void WindowX11Test::centredWithFrame() {
                             .arg(frame.height())
                             .arg(centre.x())
                             .arg(centre.y())));
+}
+
+void WindowX11Test::heldKeyClicksOnce_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("whileHeld"); // the ciphertext while the key is down
+
+    QTest::newRow("Enter, on press") << "Return"
+                                     << "B";
+    QTest::newRow("keypad Enter, on press") << "KP_Enter"
+                                            << "B";
+    QTest::newRow("Space, on release") << "space"
+                                       << "";
+}
+
+void WindowX11Test::heldKeyClicksOnce() {
+    QFETCH(QString, key);
+    QFETCH(QString, whileHeld);
+
+    pressKeys({"a", "Tab", "b", "Tab"});
+    QTRY_COMPARE(focused(), QStringLiteral("cmdSifrovat"));
+    {
+        const BusyCores busy;
+        keyTo("keydown", key);
+        QTest::qWait(1000); // dozens of repeats
+        QCOMPARE(text("txtSifr"), whileHeld);
+        keyTo("keyup", key);
+        QTRY_COMPARE(text("txtSifr"), QStringLiteral("B"));
+        QTest::qWait(300); // a second click would come with the last repeats
+    }
+    QCOMPARE(text("txtSifr"), QStringLiteral("B"));
+    QCOMPARE(focused(), QStringLiteral("cmdSifrovat"));
+}
+
+void WindowX11Test::heldEnterOnMessage() {
+    // Šifrovať with an empty plaintext: a held Enter brings the message once and leaves it up;
+    // Enter held on the message closes it and then types nothing into the plaintext box, where
+    // the command puts the focus.
+    pressKeys({"Tab", "Tab"});
+    QTRY_COMPARE(focused(), QStringLiteral("cmdSifrovat"));
+    const BusyCores busy;
+    int messages = 0;
+    QPointer<QMessageBox> last;
+    QString message;
+    bool upAfterHold = false;
+    std::unique_ptr<QProcess> hold = holdKey(QStringLiteral("Return"));
+    QTimer watch; // the message runs its own event loop: watched from a timer inside it
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box != nullptr && box != last) {
+            ++messages;
+            last = box;
+            message = box->text();
+        }
+        if (!upAfterHold && hold->state() == QProcess::NotRunning && box != nullptr &&
+            hasKeyboard(box)) {
+            upAfterHold = true;
+            hold = holdKey(QStringLiteral("Return"));
+        }
+    });
+    watch.start();
+    QTRY_VERIFY2_WITH_TIMEOUT(hold->state() == QProcess::NotRunning && upAfterHold,
+                              "the message did not stay up for the second Enter", 15000);
+    QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+    QTest::qWait(300); // what the last repeats would type
+    QCOMPARE(messages, 1);
+    QCOMPARE(message, qstr(expected::emptyPlaintext));
+    QCOMPARE(text("txtOtv"), QString());
+    QCOMPARE(focused(), QStringLiteral("txtOtv"));
+}
+
+void WindowX11Test::onlyCloseAsked() {
+    // What the window asks of the window manager, read as a window manager reads it. openbox
+    // draws minimise and maximise buttons whatever it is asked; xfwm4 and metacity draw Close
+    // alone.
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-id"), QString::number(m_window->winId()),
+                 QStringLiteral("_MOTIF_WM_HINTS"), QStringLiteral("WM_NORMAL_HINTS")});
+    QVERIFY(xprop.waitForFinished());
+    const QString answer = QString::fromLocal8Bit(xprop.readAllStandardOutput());
+
+    const QRegularExpressionMatch motif =
+        QRegularExpression(QStringLiteral(R"(_MOTIF_WM_HINTS\(_MOTIF_WM_HINTS\) = ([^\n]*))"))
+            .match(answer);
+    QVERIFY2(motif.hasMatch(), qPrintable(answer));
+    const QStringList fields = motif.captured(1).split(QStringLiteral(", "));
+    QVERIFY2(fields.size() >= 3, qPrintable(answer));
+    const auto field = [&fields](int i) { return fields[i].toUInt(nullptr, 0); };
+    // flags: the functions and the decorations are both given
+    QCOMPARE(field(0) & 0x3u, 0x3u);
+    // functions: close (0x20) and move (0x04); no "all but these" (0x01), minimise (0x08) or
+    // maximise (0x10)
+    QCOMPARE(field(1) & (0x01u | 0x04u | 0x08u | 0x10u | 0x20u), 0x04u | 0x20u);
+    // decorations: title (0x08); no "all but these" (0x01), minimise (0x20) or maximise (0x40)
+    QCOMPARE(field(2) & (0x01u | 0x08u | 0x20u | 0x40u), 0x08u);
+
+    const QRegularExpression size(
+        QStringLiteral(R"(program specified (minimum|maximum) size: (\d+) by (\d+))"));
+    QStringList sizes;
+    for (const QRegularExpressionMatch& match : size.globalMatch(answer)) {
+        QCOMPARE(QSize(match.captured(2).toInt(), match.captured(3).toInt()), m_window->size());
+        sizes << match.captured(1);
+    }
+    QCOMPARE(sizes, QStringList({QStringLiteral("minimum"), QStringLiteral("maximum")}));
 }
 
 QTEST_MAIN(WindowX11Test)

@@ -1,7 +1,8 @@
 // The key box fed by Windows itself: real key strokes through SendInput, which Windows turns into
 // WM_KEYDOWN and WM_CHAR messages (Ctrl+V arrives as character 22, Escape as 27, Ctrl+Backspace
 // as 127, Ctrl+Enter as 10) and Qt's windows platform plugin into key events. The window test sends
-// Qt's key events directly and so never sees what Windows makes of a key.
+// Qt's key events directly and so never sees what Windows makes of a key. Held keys too: pressed
+// again and again without a release, as the keyboard repeats them.
 
 #include "expected_messages.h"
 #include "text_box.h"
@@ -40,6 +41,15 @@ void press(const KeyStrokes& keys) {
     }
     SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
+
+// One stroke of a key held down, or its release; keypad Enter is Enter's extended key.
+void keyTo(WORD key, bool extended, bool up) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.dwFlags = (extended ? KEYEVENTF_EXTENDEDKEY : 0) | (up ? KEYEVENTF_KEYUP : 0);
+    SendInput(1, &input, sizeof(INPUT));
+}
 } // namespace
 
 Q_DECLARE_METATYPE(KeyStrokes)
@@ -53,6 +63,8 @@ private slots:
     void cleanup();
     void keys_data();
     void keys();
+    void heldKeyClicksOnce_data();
+    void heldKeyClicksOnce();
 
 private:
     support::WindowFixture m_window;
@@ -129,6 +141,40 @@ void KeyMessagesTest::keys() {
     }
     QCOMPARE(box->text(), expectedKey);
     QCOMPARE(m_window->findChild<TextBox*>("txtSifr")->text(), QString());
+}
+
+void KeyMessagesTest::heldKeyClicksOnce_data() {
+    QTest::addColumn<WORD>("key");
+    QTest::addColumn<bool>("extended");
+    QTest::addColumn<QString>("whileHeld"); // the ciphertext while the key is down
+
+    QTest::newRow("Enter, on press") << WORD(VK_RETURN) << false << "B";
+    QTest::newRow("keypad Enter, on press") << WORD(VK_RETURN) << true << "B";
+    QTest::newRow("Space, on release") << WORD(VK_SPACE) << false << "";
+}
+
+void KeyMessagesTest::heldKeyClicksOnce() {
+    QFETCH(WORD, key);
+    QFETCH(bool, extended);
+    QFETCH(QString, whileHeld);
+
+    m_window->findChild<TextBox*>("txtOtv")->replaceText("a");
+    auto* keyBox = m_window->findChild<QLineEdit*>("txtKey");
+    keyBox->setText("B");
+    keyBox->setFocus();
+    press({VK_TAB});
+    QTRY_VERIFY(m_window->findChild<QWidget*>("cmdSifrovat")->hasFocus());
+
+    auto* ciphertext = m_window->findChild<TextBox*>("txtSifr");
+    for (int stroke = 0; stroke < 30; ++stroke) {
+        keyTo(key, extended, false);
+        QTest::qWait(20);
+    }
+    QCOMPARE(ciphertext->text(), whileHeld);
+    keyTo(key, extended, true);
+    QTRY_COMPARE(ciphertext->text(), QStringLiteral("B"));
+    QTest::qWait(200); // a second click would come with the key's own events
+    QCOMPARE(ciphertext->text(), QStringLiteral("B"));
 }
 
 QTEST_MAIN(KeyMessagesTest)
