@@ -134,10 +134,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (repeatsDetail::findRepeats(text, n, 16) != table) {
         fail("findRepeats with small tables differs: " + context(text, n));
     }
-    const std::u32string report = formatRepeats(table);
-    if (report != referenceReport(table)) {
+    const std::u16string report = formatRepeats(table);
+    if (report != referenceReport<char16_t>(table)) {
         fail("formatRepeats differs from the plain report: " + context(text, n) + "\n  got " +
-             describe(report) + "\n  expected " + describe(referenceReport(table)));
+             describe(report) + "\n  expected " + describe(referenceReport<char16_t>(table)));
+    }
+    // The report in code points, as a command writes it into a field, from the same writer.
+    std::u32string codePoints(reportLength<char32_t>(table), U'?');
+    writeReport(table, codePoints.data());
+    if (codePoints != referenceReport(table)) {
+        fail("the report in code points differs from the plain report: " + context(text, n) +
+             "\n  got " + describe(codePoints) + "\n  expected " +
+             describe(referenceReport(table)));
     }
 
     if (text.size() <= kReferenceLimit) {

@@ -401,50 +401,128 @@ RepeatTable findRepeats(std::u32string_view text, std::size_t n) {
 
 namespace {
 
-std::size_t decimalDigits(std::size_t value) {
-    std::size_t digits = 1;
-    while (value >= 10) {
-        value /= 10;
-        ++digits;
-    }
-    return digits;
-}
-
-void appendDecimal(std::u32string& out, std::size_t value) {
-    char32_t buffer[20];
-    std::size_t length = 0;
-    do {
-        buffer[length++] = U'0' + static_cast<char32_t>(value % 10);
-        value /= 10;
-    } while (value > 0);
-    while (length > 0) {
-        out.push_back(buffer[--length]);
-    }
-}
-
 constexpr std::u32string_view kBeforePosition = U" - ";
 constexpr std::u32string_view kAfterEntry = U"  ;  ";
 
+// What a box shows for a value: itself if Unicode has it, else U+FFFD.
+constexpr char32_t shown(char32_t c) {
+    return c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff) ? 0xfffd : c;
+}
+
+// Units of one character in text of Char: UTF-16, or code points as they are.
+template <typename Char> std::size_t unitsOf(char32_t c) {
+    if constexpr (sizeof(Char) == sizeof(char16_t)) {
+        return shown(c) >= 0x10000 ? 2 : 1;
+    } else {
+        return 1;
+    }
+}
+
+std::size_t decimalDigits(std::size_t value) {
+    // bit_width * log10(2), rounded down, is the count or one less; a power of ten decides.
+    constexpr std::size_t powers[] = {1,
+                                      10,
+                                      100,
+                                      1'000,
+                                      10'000,
+                                      100'000,
+                                      1'000'000,
+                                      10'000'000,
+                                      100'000'000,
+                                      1'000'000'000,
+                                      10'000'000'000,
+                                      100'000'000'000,
+                                      1'000'000'000'000,
+                                      10'000'000'000'000,
+                                      100'000'000'000'000,
+                                      1'000'000'000'000'000,
+                                      10'000'000'000'000'000,
+                                      100'000'000'000'000'000,
+                                      1'000'000'000'000'000'000,
+                                      10'000'000'000'000'000'000U};
+    const auto guess = static_cast<std::size_t>(std::bit_width(value | 1) * 1233 >> 12);
+    return guess + 1 - (value < powers[guess] ? 1 : 0);
+}
+
+template <typename Char> Char* writeSequence(Char* out, std::u32string_view sequence) {
+    for (char32_t c : sequence) {
+        if constexpr (sizeof(Char) == sizeof(char16_t)) {
+            c = shown(c);
+            if (c >= 0x10000) {
+                *out++ = static_cast<Char>(0xd800 + ((c - 0x10000) >> 10));
+                *out++ = static_cast<Char>(0xdc00 + (c & 0x3ff));
+                continue;
+            }
+        }
+        *out++ = static_cast<Char>(c);
+    }
+    return out;
+}
+
+template <typename Char> Char* writeText(Char* out, std::u32string_view ascii) {
+    for (char32_t c : ascii) {
+        *out++ = static_cast<Char>(c);
+    }
+    return out;
+}
+
+// Two digits at a time from the end: half the divisions.
+template <typename Char> Char* writeDecimal(Char* out, std::size_t value) {
+    static constexpr char pairs[] = "00010203040506070809101112131415161718192021222324"
+                                    "25262728293031323334353637383940414243444546474849"
+                                    "50515253545556575859606162636465666768697071727374"
+                                    "75767778798081828384858687888990919293949596979899";
+    Char* const end = out + decimalDigits(value);
+    Char* p = end;
+    while (value >= 100) {
+        const std::size_t pair = 2 * (value % 100);
+        value /= 100;
+        *--p = static_cast<Char>(pairs[pair + 1]);
+        *--p = static_cast<Char>(pairs[pair]);
+    }
+    if (value >= 10) {
+        *--p = static_cast<Char>(pairs[2 * value + 1]);
+        *--p = static_cast<Char>(pairs[2 * value]);
+    } else {
+        *--p = static_cast<Char>(U'0' + value);
+    }
+    return end;
+}
+
 } // namespace
 
-std::u32string formatRepeats(const RepeatTable& table) {
-    // Sized first: a report of a long text can hold tens of millions of characters.
-    std::size_t size = 0;
+template <typename Char> std::size_t reportLength(const RepeatTable& table) {
+    std::size_t length = 0;
     for (const RepeatEntry& entry : table) {
-        size += entry.sequence.size() + kAfterEntry.size();
+        for (char32_t c : entry.sequence) {
+            length += unitsOf<Char>(c);
+        }
+        length += kAfterEntry.size() + entry.positions.size() * kBeforePosition.size();
         for (std::size_t p : entry.positions) {
-            size += kBeforePosition.size() + decimalDigits(p);
+            length += decimalDigits(p);
         }
     }
-    std::u32string report;
-    report.reserve(size);
+    return length;
+}
+
+template <typename Char> void writeReport(const RepeatTable& table, Char* out) {
     for (const RepeatEntry& entry : table) {
-        report += entry.sequence;
+        out = writeSequence(out, entry.sequence);
         for (std::size_t p : entry.positions) {
-            report += kBeforePosition;
-            appendDecimal(report, p);
+            out = writeText(out, kBeforePosition);
+            out = writeDecimal(out, p);
         }
-        report += kAfterEntry;
+        out = writeText(out, kAfterEntry);
     }
+}
+
+template std::size_t reportLength<char16_t>(const RepeatTable&);
+template std::size_t reportLength<char32_t>(const RepeatTable&);
+template void writeReport<char16_t>(const RepeatTable&, char16_t*);
+template void writeReport<char32_t>(const RepeatTable&, char32_t*);
+
+std::u16string formatRepeats(const RepeatTable& table) {
+    std::u16string report(reportLength<char16_t>(table), u'\0');
+    writeReport(table, report.data());
     return report;
 }

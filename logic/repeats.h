@@ -25,5 +25,13 @@ using RepeatTable = std::vector<RepeatEntry>;
 RepeatTable findRepeats(std::u32string_view text, std::size_t n);
 
 // The report as the window shows it: for each entry its sequence, then " - " and each position,
-// then "  ;  ". An empty table gives an empty report.
-std::u32string formatRepeats(const RepeatTable& table);
+// then "  ;  ". An empty table gives an empty report. In UTF-16, as the boxes keep text; a value
+// that is no Unicode character (a surrogate, or past U+10FFFF) is written as U+FFFD, as a box
+// shows it.
+std::u16string formatRepeats(const RepeatTable& table);
+
+// The same report in units of Char: UTF-16 (char16_t) as formatRepeats writes it, or code points
+// as they are (char32_t). Its length is known from the table before a unit is written, so that a
+// report of millions of characters is written once, into room of exactly that length.
+template <typename Char> std::size_t reportLength(const RepeatTable& table);
+template <typename Char> void writeReport(const RepeatTable& table, Char* out);
