@@ -139,13 +139,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fail("formatRepeats differs from the plain report: " + context(text, n) + "\n  got " +
              describe(report) + "\n  expected " + describe(referenceReport<char16_t>(table)));
     }
-    // The report in code points, as a command writes it into a field, from the same writer.
-    std::u32string codePoints(reportLength<char32_t>(table), U'?');
-    writeReport(table, codePoints.data());
-    if (codePoints != referenceReport(table)) {
+    // The report as Search writes it, from what the search found without a table in between:
+    // in UTF-16 into a box's room, in code points into a field.
+    const FoundRepeats found(text, n);
+    std::u16string room16(found.reportLength<char16_t>(), u'?');
+    found.writeReport(room16.data());
+    if (room16 != report) {
+        fail("the report of what was found differs from the table's: " + context(text, n) +
+             "\n  got " + describe(room16) + "\n  expected " + describe(report));
+    }
+    std::u32string room32(found.reportLength<char32_t>(), U'?');
+    found.writeReport(room32.data());
+    if (room32 != referenceReport(table)) {
         fail("the report in code points differs from the plain report: " + context(text, n) +
-             "\n  got " + describe(codePoints) + "\n  expected " +
-             describe(referenceReport(table)));
+             "\n  got " + describe(room32) + "\n  expected " + describe(referenceReport(table)));
     }
 
     if (text.size() <= kReferenceLimit) {

@@ -96,19 +96,19 @@ void runSearch(WindowFields& fields, WindowServices& services) {
         return;
     }
     WaitCursor busy(services);
-    const RepeatTable table = findRepeats(fields.txtSifr, static_cast<std::size_t>(*n));
-    if (table.empty()) {
+    const FoundRepeats found(fields.txtSifr, static_cast<std::size_t>(*n));
+    if (found.empty()) {
         return;
     }
     // Written once, at its final size: a report can be ten times as long as the ciphertext.
-    const std::size_t units = reportLength<char16_t>(table);
+    const std::size_t units = found.reportLength<char16_t>();
     if (char16_t* room = services.appendRoom(Field::txtZnaky, units)) {
-        writeReport(table, room);
+        found.writeReport(room);
         return;
     }
     const std::size_t old = fields.txtZnaky.size();
-    fields.txtZnaky.resize(old + reportLength<char32_t>(table));
-    writeReport(table, fields.txtZnaky.data() + old);
+    fields.txtZnaky.resize(old + found.reportLength<char32_t>());
+    found.writeReport(fields.txtZnaky.data() + old);
 }
 
 void runExample(WindowFields& fields, WindowServices&) {

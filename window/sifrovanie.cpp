@@ -11,10 +11,15 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 #include <optional>
 #include <utility>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace {
 // The window's fixed layout, in logical pixels.
@@ -37,6 +42,23 @@ QIcon keyWithoutWhite() {
     return QIcon(key);
 }
 
+// A report of millions of characters is written once into fresh memory, where the first touch of
+// each 4 KB page costs a fault of the kernel's; in 2 MB pages there are 512 times fewer.
+void preferHugePages(void* data, std::size_t bytes) {
+#if defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t huge = std::uintptr_t{2} << 20;
+    const auto address = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t begin = (address + huge - 1) & ~(huge - 1);
+    const std::uintptr_t end = (address + bytes) & ~(huge - 1);
+    if (end > begin) {
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE); // a hint only
+    }
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
 // The window's services for one command, with room for what it appends in the boxes' own
 // strings: a report of millions of characters is written where the box will keep it.
 class RoomForAppends final : public WindowServices {
@@ -53,6 +75,7 @@ public:
         const qsizetype old = room.size();
         if (old == 0) {
             room = QString(static_cast<qsizetype>(units), Qt::Uninitialized); // no more than asked
+            preferHugePages(room.data(), units * sizeof(char16_t));
         } else {
             room.resize(old + static_cast<qsizetype>(units));
         }
