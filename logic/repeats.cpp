@@ -456,10 +456,10 @@ RepeatTable FoundRepeats::table() const {
             for (const auto& entry : found.entries) {
                 RepeatEntry& out = table.emplace_back();
                 out.sequence.assign(result.text.substr(entry.first, result.n));
-                const auto* const positions = found.positions.data() + entry.end;
+                const auto* const positions = found.positions.data() + (entry.end - entry.count);
                 out.positions.resize(entry.count);
                 for (std::size_t k = 0; k < entry.count; ++k) {
-                    out.positions[k] = std::size_t{positions[k - entry.count]} + 1;
+                    out.positions[k] = std::size_t{positions[k]} + 1;
                 }
             }
             return table;
