@@ -142,6 +142,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The report as Search writes it, from what the search found without a table in between:
     // in UTF-16 into a box's room, in code points into a field.
     const FoundRepeats found(text, n);
+    if (found.table() != table || repeatsDetail::search(text, n, 16).table() != table) {
+        fail("what was found, kept compact, differs from the table: " + context(text, n));
+    }
     std::u16string room16(found.reportLength<char16_t>(), u'?');
     found.writeReport(room16.data());
     if (room16 != report) {

@@ -175,7 +175,24 @@ public:
                  repeatsDetail::SearchTrace* trace)
         : m_text(text), m_n(n), m_slotsPerTable(slotsPerTable), m_trace(trace) {}
 
-    typename FoundRepeats::Result::template Of<Index> run() && {
+    using Found = typename FoundRepeats::Result::template Of<Index>;
+
+    // What was found, compact.
+    Found find() && {
+        search();
+        return std::move(m_found);
+    }
+
+    // A RepeatTable straight away, as findRepeats returns it: without the compact form in
+    // between, whose memory would be fresh on every call.
+    RepeatTable findTable() && {
+        m_intoTable = true;
+        search();
+        return std::move(m_table);
+    }
+
+private:
+    void search() {
         const Alphabet alphabet = surveyAlphabet(m_text);
         const std::size_t windows = m_text.size() - m_n + 1;
         const std::size_t distinct = distinctWindowBound(alphabet, m_n, windows);
@@ -200,10 +217,8 @@ public:
             groupPartitions(partitionBits, windows, distinct);
             putEntriesInOrder();
         }
-        return std::move(m_found);
     }
 
-private:
     struct Group {
         std::uint64_t key = 0; // scrambled; for a partition's part of a key, in the top half
         Index first = 0;       // position of its first window
@@ -281,6 +296,10 @@ private:
     // Entries of each partition are in order; the partitions interleave. Only the entries move;
     // each keeps its positions where they are.
     void putEntriesInOrder() {
+        if (m_intoTable) {
+            putTableInOrder();
+            return;
+        }
         auto& entries = m_found.entries;
         const auto byFirst = [](const FoundEntry& a, const FoundEntry& b) {
             return a.first < b.first;
@@ -288,6 +307,24 @@ private:
         if (!std::is_sorted(entries.begin(), entries.end(), byFirst)) {
             std::sort(entries.begin(), entries.end(), byFirst);
         }
+    }
+
+    void putTableInOrder() {
+        std::vector<std::pair<std::size_t, std::size_t>> order; // first position, entry
+        order.reserve(m_table.size());
+        for (std::size_t e = 0; e < m_table.size(); ++e) {
+            order.emplace_back(m_table[e].positions.front(), e);
+        }
+        if (std::is_sorted(order.begin(), order.end())) {
+            return;
+        }
+        std::sort(order.begin(), order.end());
+        RepeatTable sorted;
+        sorted.reserve(m_table.size());
+        for (const auto& [first, e] : order) {
+            sorted.push_back(std::move(m_table[e]));
+        }
+        m_table = std::move(sorted);
     }
 
     // An empty table for this many distinct windows; it grows if there are more.
@@ -300,6 +337,10 @@ private:
 
     // Room for the positions of this table's repeated windows, after those of the tables before.
     void startListing() {
+        if (m_intoTable) {
+            m_table.reserve(m_table.size() + m_repeated);
+            return;
+        }
         auto& positions = m_found.positions;
         positions.resize(positions.size() + m_repeatedWindows);
     }
@@ -377,6 +418,19 @@ private:
     // room of its count, in one array for all.
     void listWindow(std::uint64_t key, Index position) {
         Group& g = groupOf(key, position);
+        if (m_intoTable) {
+            if (position == g.first) {
+                if (g.count < 2) {
+                    return;
+                }
+                RepeatEntry& entry = m_table.emplace_back();
+                entry.sequence.assign(m_text.substr(position, m_n));
+                entry.positions.reserve(g.count);
+                g.count = static_cast<Index>(m_table.size() + 1);
+            }
+            m_table[g.count - 2].positions.push_back(std::size_t{position} + 1);
+            return;
+        }
         auto& entries = m_found.entries;
         if (position == g.first) {
             if (g.count < 2) {
@@ -407,7 +461,9 @@ private:
     std::size_t m_listed = 0;          // positions given room so far, of all tables
     std::size_t m_growths = 0;         // of this table
     repeatsDetail::SearchTrace* m_trace;
-    typename FoundRepeats::Result::template Of<Index> m_found;
+    bool m_intoTable = false; // a RepeatTable, not the compact form
+    Found m_found;
+    RepeatTable m_table;
 };
 
 } // namespace
@@ -423,16 +479,22 @@ FoundRepeats repeatsDetail::search(std::u32string_view text, std::size_t n,
     // 32-bit positions halve the memory of the partitions and of the positions found; texts of
     // 4 G characters and more need 64.
     if (text.size() < std::numeric_limits<std::uint32_t>::max()) {
-        result->found = RepeatSearch<std::uint32_t>(text, n, slotsPerTable, trace).run();
+        result->found = RepeatSearch<std::uint32_t>(text, n, slotsPerTable, trace).find();
     } else {
-        result->found = RepeatSearch<std::uint64_t>(text, n, slotsPerTable, trace).run();
+        result->found = RepeatSearch<std::uint64_t>(text, n, slotsPerTable, trace).find();
     }
     return FoundRepeats(std::move(result));
 }
 
 RepeatTable repeatsDetail::findRepeats(std::u32string_view text, std::size_t n,
                                        std::size_t slotsPerTable, SearchTrace* trace) {
-    return search(text, n, slotsPerTable, trace).table();
+    if (n == 0 || n > text.size()) {
+        return {};
+    }
+    if (text.size() < std::numeric_limits<std::uint32_t>::max()) {
+        return RepeatSearch<std::uint32_t>(text, n, slotsPerTable, trace).findTable();
+    }
+    return RepeatSearch<std::uint64_t>(text, n, slotsPerTable, trace).findTable();
 }
 
 FoundRepeats::FoundRepeats(std::u32string_view text, std::size_t n)
@@ -468,7 +530,7 @@ RepeatTable FoundRepeats::table() const {
 }
 
 RepeatTable findRepeats(std::u32string_view text, std::size_t n) {
-    return FoundRepeats(text, n).table();
+    return repeatsDetail::findRepeats(text, n, kCachedSlots);
 }
 
 namespace {

@@ -115,6 +115,11 @@ TEST(FindRepeats, AgreesWithPairwiseSearchOnRandomTexts) {
             ASSERT_EQ(findRepeats(text, n), expected) << "text " << utf8(text) << ", n " << n;
             ASSERT_EQ(repeatsDetail::findRepeats(text, n, 16), expected)
                 << "small tables, text " << utf8(text) << ", n " << n;
+            // What Search writes its report from, kept compact, the same.
+            ASSERT_EQ(FoundRepeats(text, n).table(), expected)
+                << "compact, text " << utf8(text) << ", n " << n;
+            ASSERT_EQ(repeatsDetail::search(text, n, 16).table(), expected)
+                << "compact, small tables, text " << utf8(text) << ", n " << n;
         }
     }
 }
@@ -215,6 +220,10 @@ TEST(FindRepeats, AgreesWithMapOnLongTexts) {
         // Thousands of partitions, some of which outgrow their first table.
         ASSERT_EQ(firstDifference(repeatsDetail::findRepeats(c.text, c.n, 16), expected), "")
             << "small tables, text of " << text << ", n " << c.n;
+        ASSERT_EQ(firstDifference(FoundRepeats(c.text, c.n).table(), expected), "")
+            << "compact, text of " << text << ", n " << c.n;
+        ASSERT_EQ(firstDifference(repeatsDetail::search(c.text, c.n, 16).table(), expected), "")
+            << "compact, small tables, text of " << text << ", n " << c.n;
     }
 }
 
