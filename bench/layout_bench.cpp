@@ -2,7 +2,8 @@
 // window's box width, and how long the window's commands take with millions of characters in
 // its boxes.
 //
-// Usage: layout_bench [--layout] [--box] [--window] [--memory] [--slow] [--screenshot FILE]
+// Usage: layout_bench [--layout] [--box] [--window] [--memory] [--search] [--slow]
+//                     [--screenshot FILE]
 //   --layout  a bare QPlainTextEdit 393 pixels wide: 100,000 and 1,000,000 characters, with and
 //             without spaces, in each wrap mode, and 1,000,000 appended to 1,000,000
 //   --box     the window's TextBox at the same width: 1,000,000 and 10,000,000 characters set,
@@ -13,10 +14,15 @@
 //             Clear after Search; then the peak resident memory per character in the boxes
 //   --memory  the real window's resident memory fresh, with 10,000,000 characters pasted into
 //             each multi-line box, and after Clear: what the boxes and their undo keep
+//   --search  the real window's Search on 1,000,000 and 10,000,000 random capitals pasted into
+//             the ciphertext box, length 3 and 20, each in a process of its own: seconds until
+//             painted, against findRepeats alone on the same text; the growth of the resident
+//             set during the Search per ciphertext character; Clear after it against the Search
 //   --slow    also the cases that take minutes (word-boundary wrapping of long unbroken runs)
 // Without a section option --layout, --box and --window run. Any platform: offscreen by default, or
 // a display.
 
+#include "repeats.h"
 #include "sifrovanie.h"
 #include "startup.h"
 #include "text_box.h"
@@ -28,6 +34,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTextCursor>
 #include <QToolButton>
@@ -46,6 +53,7 @@ struct Options {
     bool box = false;
     bool window = false;
     bool memory = false;
+    bool search = false;
     bool slow = false;
     QString screenshot;
 };
@@ -397,6 +405,85 @@ void memorySection() {
                 fullHeap / 1e6, clearedHeap / 1e6, (clearedHeap - freshHeap) / 1e6);
 }
 
+// One Search in a fresh window, in a process of its own so that its peak resident set is its
+// own: prints one row of the table that searchSection() heads.
+int searchOne(qsizetype size, int length) {
+    auto window = showMainWindow();
+    QCoreApplication::processEvents();
+    const QString text = letters(size, 0);
+    auto* txtSifr = window->findChild<TextBox*>(QStringLiteral("txtSifr"));
+    auto* txtZnaky = window->findChild<TextBox*>(QStringLiteral("txtZnaky"));
+    // As a user fills it: the text copied elsewhere, pasted into the box.
+    QApplication::clipboard()->setText(text);
+    txtSifr->setFocus();
+    txtSifr->paste();
+    QApplication::clipboard()->setText(QStringLiteral("x"));
+    window->findChild<QLineEdit*>(QStringLiteral("txtPocetZnakov"))
+        ->setText(QString::number(length));
+    QCoreApplication::processEvents();
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+    // Resets the peak resident set to the present one (Linux 4.0 and later).
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    const bool peakReset = clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
+    clearRefs.close();
+    const double residentBefore = residentBytes();
+    const double search = timed(
+        *window, [&] { window->findChild<QToolButton*>(QStringLiteral("cmdVyhladat"))->click(); });
+    const double peak = peakResidentBytes();
+    const qsizetype reportSize = txtZnaky->text().size();
+    const double clear = timed(
+        *window, [&] { window->findChild<QToolButton*>(QStringLiteral("cmdVymazat"))->click(); });
+    window.reset();
+
+    const std::u32string cipher = text.toStdU32String();
+    QElapsedTimer timer;
+    timer.start();
+    const RepeatTable table = findRepeats(cipher, static_cast<std::size_t>(length));
+    const double core = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+
+    std::printf("%11lld %6d %12lld %9.3f %12.3f %7.2f %14s %9.3f %9.3f\n",
+                static_cast<long long>(size), length, static_cast<long long>(reportSize), search,
+                core, search / core,
+                peakReset ? qPrintable(QString::number(
+                                (peak - residentBefore) / static_cast<double>(size), 'f', 1))
+                          : "n/a",
+                clear, clear / search);
+    std::fflush(stdout);
+    return table.empty() == (reportSize == 0) ? 0 : 1;
+}
+
+void searchSection() {
+    QFile loadAverage(QStringLiteral("/proc/loadavg"));
+    QByteArray load = "unknown";
+    if (loadAverage.open(QIODevice::ReadOnly)) {
+        load = loadAverage.readAll().trimmed();
+    }
+    std::printf(
+        "\nThe window's Search on random capitals pasted into the ciphertext box, each in a "
+        "process of its own (load %s)\n",
+        load.constData());
+    std::printf("%11s %6s %12s %9s %12s %7s %14s %9s %9s\n", "characters", "length", "report",
+                "Search s", "findRepeats", "ratio", "peak B/char", "Clear s", "/Search");
+    std::fflush(stdout);
+    const std::pair<qsizetype, int> cases[] = {{1'000'000, 3}, {10'000'000, 3}, {10'000'000, 20}};
+    for (const auto& [size, length] : cases) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(
+            QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--search-one"), QString::number(size), QString::number(length)});
+        child.waitForFinished(-1);
+        if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+            std::printf("(the case of %lld characters, length %d, failed)\n",
+                        static_cast<long long>(size), length);
+        }
+    }
+    std::printf("(findRepeats alone on the same text; peak: the resident set's growth during the "
+                "Search; Clear after the Search)\n");
+}
+
 void windowSection(const Options& options) {
     auto window = showMainWindow();
     QCoreApplication::processEvents();
@@ -520,17 +607,21 @@ int main(int argc, char* argv[]) {
             options.window = true;
         } else if (argument == QLatin1String("--memory")) {
             options.memory = true;
+        } else if (argument == QLatin1String("--search")) {
+            options.search = true;
+        } else if (argument == QLatin1String("--search-one") && i + 2 < arguments.size()) {
+            return searchOne(arguments[i + 1].toLongLong(), arguments[i + 2].toInt());
         } else if (argument == QLatin1String("--slow")) {
             options.slow = true;
         } else if (argument == QLatin1String("--screenshot") && i + 1 < arguments.size()) {
             options.screenshot = arguments[++i];
         } else {
             std::fprintf(stderr, "usage: layout_bench [--layout] [--box] [--window] [--memory] "
-                                 "[--slow] [--screenshot FILE]\n");
+                                 "[--search] [--slow] [--screenshot FILE]\n");
             return 2;
         }
     }
-    if (!options.layout && !options.box && !options.window && !options.memory) {
+    if (!options.layout && !options.box && !options.window && !options.memory && !options.search) {
         options.layout = options.box = options.window = true;
     }
     std::printf("Qt %s, platform %s\n", qVersion(), qPrintable(QGuiApplication::platformName()));
@@ -545,6 +636,9 @@ int main(int argc, char* argv[]) {
     }
     if (options.memory) {
         memorySection();
+    }
+    if (options.search) {
+        searchSection();
     }
     return 0;
 }

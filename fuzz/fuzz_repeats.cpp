@@ -134,10 +134,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (repeatsDetail::findRepeats(text, n, 16) != table) {
         fail("findRepeats with small tables differs: " + context(text, n));
     }
-    const std::u32string report = formatRepeats(table);
-    if (report != referenceReport(table)) {
+    const std::u16string report = formatRepeats(table);
+    if (report != referenceReport<char16_t>(table)) {
         fail("formatRepeats differs from the plain report: " + context(text, n) + "\n  got " +
-             describe(report) + "\n  expected " + describe(referenceReport(table)));
+             describe(report) + "\n  expected " + describe(referenceReport<char16_t>(table)));
+    }
+    // The report as Search writes it, from what the search found without a table in between:
+    // in UTF-16 into a box's room, in code points into a field.
+    const FoundRepeats found(text, n);
+    if (found.table() != table || repeatsDetail::search(text, n, 16).table() != table) {
+        fail("what was found, kept compact, differs from the table: " + context(text, n));
+    }
+    std::u16string room16(found.reportLength<char16_t>(), u'?');
+    found.writeReport(room16.data());
+    if (room16 != report) {
+        fail("the report of what was found differs from the table's: " + context(text, n) +
+             "\n  got " + describe(room16) + "\n  expected " + describe(report));
+    }
+    std::u32string room32(found.reportLength<char32_t>(), U'?');
+    found.writeReport(room32.data());
+    if (room32 != referenceReport(table)) {
+        fail("the report in code points differs from the plain report: " + context(text, n) +
+             "\n  got " + describe(room32) + "\n  expected " + describe(referenceReport(table)));
     }
 
     if (text.size() <= kReferenceLimit) {

@@ -55,6 +55,11 @@ inline std::string describe(std::u32string_view text) {
     return out + "\" (" + std::to_string(text.size()) + " characters)";
 }
 
+// UTF-16 units for a failure message, each shown as a code point would be.
+inline std::string describe(std::u16string_view text) {
+    return describe(std::u32string(text.begin(), text.end()));
+}
+
 // A failed check ends the run with the reason; libFuzzer then keeps the input as a crash file.
 [[noreturn]] inline void fail(const std::string& reason) {
     std::fprintf(stderr, "\nFUZZ CHECK FAILED: %s\n", reason.c_str());

@@ -11,6 +11,7 @@
 #include <memory>
 #include <numeric>
 #include <utility>
+#include <variant>
 
 // Each window of n characters gets a 64-bit key: the window itself where n characters fit into
 // 64 bits, else a rolling polynomial hash modulo the prime 2^61 - 1. Windows with equal keys
@@ -147,6 +148,26 @@ int partitionBitsFor(std::size_t distinct, std::size_t slotsPerTable) {
     return bits;
 }
 
+} // namespace
+
+struct FoundRepeats::Result {
+    template <typename Index> struct Entry {
+        Index first; // position of its first window, from 0
+        Index count; // of its windows
+        // Past its last position in `positions` once listed; where its next one goes meanwhile.
+        std::size_t end;
+    };
+    template <typename Index> struct Of {
+        std::vector<Entry<Index>> entries; // in the order of their first occurrence
+        std::vector<Index> positions;      // from 0; each entry's ascending, one after another
+    };
+    std::u32string_view text;
+    std::size_t n = 0;
+    std::variant<Of<std::uint32_t>, Of<std::uint64_t>> found;
+};
+
+namespace {
+
 // The search for one text and window length; Index is wide enough for every position.
 template <typename Index> class RepeatSearch {
 public:
@@ -154,7 +175,24 @@ public:
                  repeatsDetail::SearchTrace* trace)
         : m_text(text), m_n(n), m_slotsPerTable(slotsPerTable), m_trace(trace) {}
 
-    RepeatTable run() && {
+    using Found = typename FoundRepeats::Result::template Of<Index>;
+
+    // What was found, compact.
+    Found find() && {
+        search();
+        return std::move(m_found);
+    }
+
+    // A RepeatTable straight away, as findRepeats returns it: without the compact form in
+    // between, whose memory would be fresh on every call.
+    RepeatTable findTable() && {
+        m_intoTable = true;
+        search();
+        return std::move(m_table);
+    }
+
+private:
+    void search() {
         const Alphabet alphabet = surveyAlphabet(m_text);
         const std::size_t windows = m_text.size() - m_n + 1;
         const std::size_t distinct = distinctWindowBound(alphabet, m_n, windows);
@@ -170,19 +208,17 @@ public:
                 countWindow(key, static_cast<Index>(i));
             });
             if (m_repeated > 0) {
-                m_table.reserve(m_repeated);
+                startListing();
                 forEachKey([this](std::size_t i, std::uint64_t key) {
                     listWindow(key, static_cast<Index>(i));
                 });
             }
-            return std::move(m_table);
+        } else {
+            groupPartitions(partitionBits, windows, distinct);
+            putEntriesInOrder();
         }
-        groupPartitions(partitionBits, windows, distinct);
-        putEntriesInOrder();
-        return std::move(m_table);
     }
 
-private:
     struct Group {
         std::uint64_t key = 0; // scrambled; for a partition's part of a key, in the top half
         Index first = 0;       // position of its first window
@@ -249,6 +285,7 @@ private:
                 countWindow(keyOf(part[k]), part[k].position);
             }
             if (m_repeated > 0) {
+                startListing();
                 for (std::size_t k = 0; k < count; ++k) {
                     listWindow(keyOf(part[k]), part[k].position);
                 }
@@ -256,8 +293,23 @@ private:
         }
     }
 
-    // Entries of each partition are in order; the partitions interleave.
+    // Entries of each partition are in order; the partitions interleave. Only the entries move;
+    // each keeps its positions where they are.
     void putEntriesInOrder() {
+        if (m_intoTable) {
+            putTableInOrder();
+            return;
+        }
+        auto& entries = m_found.entries;
+        const auto byFirst = [](const FoundEntry& a, const FoundEntry& b) {
+            return a.first < b.first;
+        };
+        if (!std::is_sorted(entries.begin(), entries.end(), byFirst)) {
+            std::sort(entries.begin(), entries.end(), byFirst);
+        }
+    }
+
+    void putTableInOrder() {
         std::vector<std::pair<std::size_t, std::size_t>> order; // first position, entry
         order.reserve(m_table.size());
         for (std::size_t e = 0; e < m_table.size(); ++e) {
@@ -279,7 +331,18 @@ private:
     void startTable(std::size_t distinct) {
         setCapacity(capacityFor(distinct));
         m_repeated = 0;
+        m_repeatedWindows = 0;
         m_growths = 0;
+    }
+
+    // Room for the positions of this table's repeated windows, after those of the tables before.
+    void startListing() {
+        if (m_intoTable) {
+            m_table.reserve(m_table.size() + m_repeated);
+            return;
+        }
+        auto& positions = m_found.positions;
+        positions.resize(positions.size() + m_repeatedWindows);
     }
 
     void setCapacity(std::size_t capacity) {
@@ -343,26 +406,44 @@ private:
         if ((m_groups + 1) * 3 > m_capacity * 2) {
             grow();
         }
-        if (++groupOf(key, position).count == 2) {
-            ++m_repeated;
+        const Index count = ++groupOf(key, position).count;
+        if (count >= 2) {
+            m_repeated += count == 2 ? 1 : 0;
+            m_repeatedWindows += count == 2 ? 2 : 1;
         }
     }
 
     // Second pass over the same windows, in the same order: a group's first window comes
-    // first, and only groups of several have later ones.
+    // first, and only groups of several have later ones. Each entry's positions go into the
+    // room of its count, in one array for all.
     void listWindow(std::uint64_t key, Index position) {
         Group& g = groupOf(key, position);
+        if (m_intoTable) {
+            if (position == g.first) {
+                if (g.count < 2) {
+                    return;
+                }
+                RepeatEntry& entry = m_table.emplace_back();
+                entry.sequence.assign(m_text.substr(position, m_n));
+                entry.positions.reserve(g.count);
+                g.count = static_cast<Index>(m_table.size() + 1);
+            }
+            m_table[g.count - 2].positions.push_back(std::size_t{position} + 1);
+            return;
+        }
+        auto& entries = m_found.entries;
         if (position == g.first) {
             if (g.count < 2) {
                 return;
             }
-            RepeatEntry& entry = m_table.emplace_back();
-            entry.sequence.assign(m_text.substr(position, m_n));
-            entry.positions.reserve(g.count);
-            g.count = static_cast<Index>(m_table.size() + 1);
+            entries.push_back(FoundEntry{position, g.count, m_listed});
+            m_listed += g.count;
+            g.count = static_cast<Index>(entries.size() + 1);
         }
-        m_table[g.count - 2].positions.push_back(std::size_t{position} + 1);
+        m_found.positions[entries[g.count - 2].end++] = position;
     }
+
+    using FoundEntry = typename FoundRepeats::Result::template Entry<Index>;
 
     std::u32string_view m_text;
     std::size_t m_n;
@@ -374,25 +455,78 @@ private:
     std::size_t m_capacity = 0;
     int m_skipBits = 0; // top bits of a key that chose its partition
     int m_shift = 0;
-    std::size_t m_groups = 0;   // in the table now
-    std::size_t m_repeated = 0; // of them, groups of more than one window
-    std::size_t m_growths = 0;  // of this table
+    std::size_t m_groups = 0;          // in the table now
+    std::size_t m_repeated = 0;        // of them, groups of more than one window
+    std::size_t m_repeatedWindows = 0; // windows in those groups
+    std::size_t m_listed = 0;          // positions given room so far, of all tables
+    std::size_t m_growths = 0;         // of this table
     repeatsDetail::SearchTrace* m_trace;
+    bool m_intoTable = false; // a RepeatTable, not the compact form
+    Found m_found;
     RepeatTable m_table;
 };
 
 } // namespace
+
+FoundRepeats repeatsDetail::search(std::u32string_view text, std::size_t n,
+                                   std::size_t slotsPerTable, SearchTrace* trace) {
+    auto result = std::make_unique<FoundRepeats::Result>();
+    result->text = text;
+    result->n = n;
+    if (n == 0 || n > text.size()) {
+        return FoundRepeats(std::move(result));
+    }
+    // 32-bit positions halve the memory of the partitions and of the positions found; texts of
+    // 4 G characters and more need 64.
+    if (text.size() < std::numeric_limits<std::uint32_t>::max()) {
+        result->found = RepeatSearch<std::uint32_t>(text, n, slotsPerTable, trace).find();
+    } else {
+        result->found = RepeatSearch<std::uint64_t>(text, n, slotsPerTable, trace).find();
+    }
+    return FoundRepeats(std::move(result));
+}
 
 RepeatTable repeatsDetail::findRepeats(std::u32string_view text, std::size_t n,
                                        std::size_t slotsPerTable, SearchTrace* trace) {
     if (n == 0 || n > text.size()) {
         return {};
     }
-    // 32-bit positions halve the partitions' memory; texts of 4 G characters and more need 64.
     if (text.size() < std::numeric_limits<std::uint32_t>::max()) {
-        return RepeatSearch<std::uint32_t>(text, n, slotsPerTable, trace).run();
+        return RepeatSearch<std::uint32_t>(text, n, slotsPerTable, trace).findTable();
     }
-    return RepeatSearch<std::uint64_t>(text, n, slotsPerTable, trace).run();
+    return RepeatSearch<std::uint64_t>(text, n, slotsPerTable, trace).findTable();
+}
+
+FoundRepeats::FoundRepeats(std::u32string_view text, std::size_t n)
+    : FoundRepeats(repeatsDetail::search(text, n, kCachedSlots)) {}
+
+FoundRepeats::FoundRepeats(std::unique_ptr<Result> result) : m_result(std::move(result)) {}
+FoundRepeats::FoundRepeats(FoundRepeats&&) noexcept = default;
+FoundRepeats& FoundRepeats::operator=(FoundRepeats&&) noexcept = default;
+FoundRepeats::~FoundRepeats() = default;
+
+bool FoundRepeats::empty() const {
+    return std::visit([](const auto& found) { return found.entries.empty(); }, m_result->found);
+}
+
+RepeatTable FoundRepeats::table() const {
+    const Result& result = *m_result;
+    return std::visit(
+        [&result](const auto& found) {
+            RepeatTable table;
+            table.reserve(found.entries.size());
+            for (const auto& entry : found.entries) {
+                RepeatEntry& out = table.emplace_back();
+                out.sequence.assign(result.text.substr(entry.first, result.n));
+                const auto* const positions = found.positions.data() + (entry.end - entry.count);
+                out.positions.resize(entry.count);
+                for (std::size_t k = 0; k < entry.count; ++k) {
+                    out.positions[k] = std::size_t{positions[k]} + 1;
+                }
+            }
+            return table;
+        },
+        result.found);
 }
 
 RepeatTable findRepeats(std::u32string_view text, std::size_t n) {
@@ -401,50 +535,176 @@ RepeatTable findRepeats(std::u32string_view text, std::size_t n) {
 
 namespace {
 
-std::size_t decimalDigits(std::size_t value) {
-    std::size_t digits = 1;
-    while (value >= 10) {
-        value /= 10;
-        ++digits;
-    }
-    return digits;
-}
-
-void appendDecimal(std::u32string& out, std::size_t value) {
-    char32_t buffer[20];
-    std::size_t length = 0;
-    do {
-        buffer[length++] = U'0' + static_cast<char32_t>(value % 10);
-        value /= 10;
-    } while (value > 0);
-    while (length > 0) {
-        out.push_back(buffer[--length]);
-    }
-}
-
 constexpr std::u32string_view kBeforePosition = U" - ";
 constexpr std::u32string_view kAfterEntry = U"  ;  ";
 
+// What a box shows for a value: itself if Unicode has it, else U+FFFD.
+constexpr char32_t shown(char32_t c) {
+    return c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff) ? 0xfffd : c;
+}
+
+// Units of one character in text of Char: UTF-16, or code points as they are.
+template <typename Char> std::size_t unitsOf(char32_t c) {
+    if constexpr (sizeof(Char) == sizeof(char16_t)) {
+        return shown(c) >= 0x10000 ? 2 : 1;
+    } else {
+        return 1;
+    }
+}
+
+std::size_t decimalDigits(std::size_t value) {
+    // bit_width * log10(2), rounded down, is the count or one less; a power of ten decides.
+    constexpr std::size_t powers[] = {1,
+                                      10,
+                                      100,
+                                      1'000,
+                                      10'000,
+                                      100'000,
+                                      1'000'000,
+                                      10'000'000,
+                                      100'000'000,
+                                      1'000'000'000,
+                                      10'000'000'000,
+                                      100'000'000'000,
+                                      1'000'000'000'000,
+                                      10'000'000'000'000,
+                                      100'000'000'000'000,
+                                      1'000'000'000'000'000,
+                                      10'000'000'000'000'000,
+                                      100'000'000'000'000'000,
+                                      1'000'000'000'000'000'000,
+                                      10'000'000'000'000'000'000U};
+    const auto guess = static_cast<std::size_t>(std::bit_width(value | 1) * 1233 >> 12);
+    return guess + 1 - (value < powers[guess] ? 1 : 0);
+}
+
+template <typename Char> Char* writeSequence(Char* out, std::u32string_view sequence) {
+    for (char32_t c : sequence) {
+        if constexpr (sizeof(Char) == sizeof(char16_t)) {
+            c = shown(c);
+            if (c >= 0x10000) {
+                *out++ = static_cast<Char>(0xd800 + ((c - 0x10000) >> 10));
+                *out++ = static_cast<Char>(0xdc00 + (c & 0x3ff));
+                continue;
+            }
+        }
+        *out++ = static_cast<Char>(c);
+    }
+    return out;
+}
+
+template <typename Char> Char* writeText(Char* out, std::u32string_view ascii) {
+    for (char32_t c : ascii) {
+        *out++ = static_cast<Char>(c);
+    }
+    return out;
+}
+
+// Two digits at a time from the end: half the divisions.
+template <typename Char> Char* writeDecimal(Char* out, std::size_t value) {
+    static constexpr char pairs[] = "00010203040506070809101112131415161718192021222324"
+                                    "25262728293031323334353637383940414243444546474849"
+                                    "50515253545556575859606162636465666768697071727374"
+                                    "75767778798081828384858687888990919293949596979899";
+    Char* const end = out + decimalDigits(value);
+    Char* p = end;
+    while (value >= 100) {
+        const std::size_t pair = 2 * (value % 100);
+        value /= 100;
+        *--p = static_cast<Char>(pairs[pair + 1]);
+        *--p = static_cast<Char>(pairs[pair]);
+    }
+    if (value >= 10) {
+        *--p = static_cast<Char>(pairs[2 * value + 1]);
+        *--p = static_cast<Char>(pairs[2 * value]);
+    } else {
+        *--p = static_cast<Char>(U'0' + value);
+    }
+    return end;
+}
+
+// One entry of the report, from its sequence and its positions (from 1, once `base` is added).
+template <typename Char, typename Position>
+std::size_t entryLength(std::u32string_view sequence, const Position* positions, std::size_t count,
+                        std::size_t base) {
+    std::size_t length = kAfterEntry.size() + count * kBeforePosition.size();
+    for (char32_t c : sequence) {
+        length += unitsOf<Char>(c);
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+        length += decimalDigits(positions[k] + base);
+    }
+    return length;
+}
+
+template <typename Char, typename Position>
+Char* writeEntry(Char* out, std::u32string_view sequence, const Position* positions,
+                 std::size_t count, std::size_t base) {
+    out = writeSequence(out, sequence);
+    for (std::size_t k = 0; k < count; ++k) {
+        out = writeText(out, kBeforePosition);
+        out = writeDecimal(out, positions[k] + base);
+    }
+    return writeText(out, kAfterEntry);
+}
+
+// Calls visit(sequence, positions, count, base) for each entry found, in order.
+template <typename Visit> void forEachEntry(const FoundRepeats::Result& result, Visit&& visit) {
+    std::visit(
+        [&](const auto& found) {
+            for (const auto& entry : found.entries) {
+                visit(result.text.substr(entry.first, result.n),
+                      found.positions.data() + (entry.end - entry.count), std::size_t{entry.count},
+                      std::size_t{1});
+            }
+        },
+        result.found);
+}
+
 } // namespace
 
-std::u32string formatRepeats(const RepeatTable& table) {
-    // Sized first: a report of a long text can hold tens of millions of characters.
-    std::size_t size = 0;
+template <typename Char> std::size_t reportLength(const RepeatTable& table) {
+    std::size_t length = 0;
     for (const RepeatEntry& entry : table) {
-        size += entry.sequence.size() + kAfterEntry.size();
-        for (std::size_t p : entry.positions) {
-            size += kBeforePosition.size() + decimalDigits(p);
-        }
+        length +=
+            entryLength<Char>(entry.sequence, entry.positions.data(), entry.positions.size(), 0);
     }
-    std::u32string report;
-    report.reserve(size);
+    return length;
+}
+
+template <typename Char> void writeReport(const RepeatTable& table, Char* out) {
     for (const RepeatEntry& entry : table) {
-        report += entry.sequence;
-        for (std::size_t p : entry.positions) {
-            report += kBeforePosition;
-            appendDecimal(report, p);
-        }
-        report += kAfterEntry;
+        out = writeEntry(out, entry.sequence, entry.positions.data(), entry.positions.size(), 0);
     }
+}
+
+template <typename Char> std::size_t FoundRepeats::reportLength() const {
+    std::size_t length = 0;
+    forEachEntry(*m_result, [&length](std::u32string_view sequence, const auto* positions,
+                                      std::size_t count, std::size_t base) {
+        length += entryLength<Char>(sequence, positions, count, base);
+    });
+    return length;
+}
+
+template <typename Char> void FoundRepeats::writeReport(Char* out) const {
+    forEachEntry(*m_result, [&out](std::u32string_view sequence, const auto* positions,
+                                   std::size_t count, std::size_t base) {
+        out = writeEntry(out, sequence, positions, count, base);
+    });
+}
+
+template std::size_t FoundRepeats::reportLength<char16_t>() const;
+template std::size_t FoundRepeats::reportLength<char32_t>() const;
+template void FoundRepeats::writeReport<char16_t>(char16_t*) const;
+template void FoundRepeats::writeReport<char32_t>(char32_t*) const;
+template std::size_t reportLength<char16_t>(const RepeatTable&);
+template std::size_t reportLength<char32_t>(const RepeatTable&);
+template void writeReport<char16_t>(const RepeatTable&, char16_t*);
+template void writeReport<char32_t>(const RepeatTable&, char32_t*);
+
+std::u16string formatRepeats(const RepeatTable& table) {
+    std::u16string report(reportLength<char16_t>(table), u'\0');
+    writeReport(table, report.data());
     return report;
 }

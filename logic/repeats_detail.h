@@ -14,5 +14,7 @@ struct SearchTrace {
 // long ones: partitions, and tables that have to grow.
 RepeatTable findRepeats(std::u32string_view text, std::size_t n, std::size_t slotsPerTable,
                         SearchTrace* trace = nullptr);
+FoundRepeats search(std::u32string_view text, std::size_t n, std::size_t slotsPerTable,
+                    SearchTrace* trace = nullptr);
 
 } // namespace repeatsDetail

@@ -28,6 +28,10 @@ std::u32string& WindowFields::operator[](Field field) {
     return const_cast<std::u32string&>(std::as_const(*this)[field]);
 }
 
+char16_t* WindowServices::appendRoom(Field, std::size_t) {
+    return nullptr;
+}
+
 WaitCursor::WaitCursor(WindowServices& services) : m_services(services) {
     m_services.setWaitCursor(true);
 }
@@ -92,16 +96,19 @@ void runSearch(WindowFields& fields, WindowServices& services) {
         return;
     }
     WaitCursor busy(services);
-    std::u32string report;
-    {
-        const RepeatTable table = findRepeats(fields.txtSifr, static_cast<std::size_t>(*n));
-        report = formatRepeats(table);
-    } // the table can be large; it is gone before the report is appended
-    if (fields.txtZnaky.empty()) {
-        fields.txtZnaky = std::move(report);
-    } else {
-        fields.txtZnaky += report;
+    const FoundRepeats found(fields.txtSifr, static_cast<std::size_t>(*n));
+    if (found.empty()) {
+        return;
     }
+    // Written once, at its final size: a report can be ten times as long as the ciphertext.
+    const std::size_t units = found.reportLength<char16_t>();
+    if (char16_t* room = services.appendRoom(Field::txtZnaky, units)) {
+        found.writeReport(room);
+        return;
+    }
+    const std::size_t old = fields.txtZnaky.size();
+    fields.txtZnaky.resize(old + found.reportLength<char32_t>());
+    found.writeReport(fields.txtZnaky.data() + old);
 }
 
 void runExample(WindowFields& fields, WindowServices&) {
@@ -137,9 +144,9 @@ FieldsUsed fieldsUsed(Command command) {
     };
     switch (command) {
     case Command::Encrypt:
-        return {set({Field::txtOtv, Field::txtKey, Field::txtSifr}), set({Field::txtSifr})};
+        return {set({Field::txtOtv, Field::txtKey}), set({Field::txtSifr}), set({Field::txtSifr})};
     case Command::Search:
-        return {set({Field::txtPocetZnakov, Field::txtSifr, Field::txtZnaky}),
+        return {set({Field::txtPocetZnakov, Field::txtSifr}), set({Field::txtZnaky}),
                 set({Field::txtZnaky})};
     case Command::Example:
         return {{}, set({Field::txtOtv, Field::txtKey, Field::txtPocetZnakov})};

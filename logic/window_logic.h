@@ -59,6 +59,11 @@ public:
     virtual void setWaitCursor(bool on) = 0;
     // Unloads the only window, which ends the program.
     virtual void closeWindow() = 0;
+    // Room for `units` UTF-16 units at the end of a field that the command only appends to
+    // (FieldsUsed::appends), which the command fills before it returns: a window gives room in
+    // its box's own string, so that a report of millions of characters is written once, where it
+    // stays. Nothing where there is no such room; the command then appends to the field itself.
+    virtual char16_t* appendRoom(Field field, std::size_t units);
 };
 
 // Shows the busy pointer for its lifetime, so that every way out of a command, an exception
@@ -110,10 +115,14 @@ using FieldSet = std::array<bool, allFields.size()>;
 
 // The fields a command reads, and the ones it may change. A window need read no other box
 // before the command and write back no other after it: Clear and Example read nothing, which
-// keeps them instant on boxes of millions of characters.
+// keeps them instant on boxes of millions of characters. Of the fields written, `appends` are
+// those that the command only appends to (Encrypt the ciphertext, Search the report): a window
+// hands them over empty, neither reading nor comparing the box, and adds to the box whatever the
+// command leaves in the field, and what it wrote into appendRoom().
 struct FieldsUsed {
     FieldSet reads{};
     FieldSet writes{};
+    FieldSet appends{};
 };
 FieldsUsed fieldsUsed(Command command);
 

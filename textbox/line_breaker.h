@@ -81,6 +81,21 @@ Index nextLineStart(std::u16string_view text, Index start, const Geometry& geome
     Index i = start;
     while (i < size) {
         const char16_t c = at(text, i);
+        if (c > u' ' && c < 0x7f) {
+            // Printable ASCII but the space, most of any text: one unit, text, no break after
+            // it. The same steps as below, without the tests that cannot hold.
+            if (i + 1 > limit && i > start) {
+                return cutAt(i);
+            }
+            const double next = x + advance(char32_t{c});
+            if (next + overhang(char32_t{c}) > geometry.width && i > start) {
+                return cutAt(i);
+            }
+            x = next;
+            printed = true;
+            ++i;
+            continue;
+        }
         if (isSeparator(c)) {
             return i + 1;
         }

@@ -27,6 +27,10 @@ void TextLayout::setFont(const QFont& font) {
     m_advances.assign(0x10000, -1.0F);
     m_wideAdvances.clear();
     m_overhangs.assign(0x10000, -1.0F);
+    for (char32_t c = 0; c < m_asciiAdvances.size(); ++c) {
+        m_asciiAdvances[c] = static_cast<float>(advance(c));
+        m_asciiOverhangs[c] = static_cast<float>(overhang(c));
+    }
     m_lineHeight = std::max(1, qCeil(QFontMetricsF(m_font).height()));
     relayoutAll();
 }
@@ -85,9 +89,8 @@ linebreak::Geometry TextLayout::geometry() const {
 
 void TextLayout::relayoutAll() {
     std::vector<linebreak::Index> starts{0};
-    linebreak::breakLines(
-        view(m_text), 0, geometry(), [this](char32_t c) { return advance(c); },
-        boundaries::Graphemes{m_text}, starts, [this](char32_t c) { return overhang(c); });
+    linebreak::breakLines(view(m_text), 0, geometry(), measure(), boundaries::Graphemes{m_text},
+                          starts, ink());
     m_lineStarts = std::move(starts);
 }
 
@@ -120,12 +123,10 @@ void TextLayout::relayout(qsizetype position, qsizetype removed, qsizetype added
     Index start = *firstChanged;
     auto resumeAt = m_lineStarts.end();
     const linebreak::Geometry lineGeometry = geometry();
-    const auto measure = [this](char32_t c) { return advance(c); };
-    const auto ink = [this](char32_t c) { return overhang(c); };
     const boundaries::Graphemes clusters{m_text};
     while (true) {
         const Index next =
-            linebreak::nextLineStart(text, start, lineGeometry, measure, clusters, ink);
+            linebreak::nextLineStart(text, start, lineGeometry, measure(), clusters, ink());
         if (next >= size) {
             if (next > start && linebreak::isSeparator(text[static_cast<std::size_t>(next - 1)])) {
                 fresh.push_back(next);

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 
+#include <array>
 #include <vector>
 
 class QTextLayout;
@@ -83,6 +84,17 @@ private:
     mutable std::vector<float> m_advances; // per UTF-16 unit, < 0 until measured
     mutable QHash<char32_t, float> m_wideAdvances;
     mutable std::vector<float> m_overhangs; // per UTF-16 unit, < 0 until measured
+    // Of ASCII, measured with the font: the line breaking looks them up without a call.
+    std::array<float, 0x80> m_asciiAdvances{};
+    std::array<float, 0x80> m_asciiOverhangs{};
+
+    // advance() and overhang() for the line breaking, ASCII from the tables above.
+    auto measure() const {
+        return [this](char32_t c) { return c < 0x80 ? double{m_asciiAdvances[c]} : advance(c); };
+    }
+    auto ink() const {
+        return [this](char32_t c) { return c < 0x80 ? double{m_asciiOverhangs[c]} : overhang(c); };
+    }
 
     // Where white space that hangs past the line's edge starts; the line's text end if none.
     qsizetype hangingFrom(qsizetype line, const QTextLine& textLine) const;

@@ -11,10 +11,15 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 #include <optional>
 #include <utility>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace {
 // The window's fixed layout, in logical pixels.
@@ -36,6 +41,53 @@ QIcon keyWithoutWhite() {
     }
     return QIcon(key);
 }
+
+// A report of millions of characters is written once into fresh memory, where the first touch of
+// each 4 KB page costs a fault of the kernel's; in 2 MB pages there are 512 times fewer.
+void preferHugePages(void* data, std::size_t bytes) {
+#if defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t huge = std::uintptr_t{2} << 20;
+    const auto address = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t begin = (address + huge - 1) & ~(huge - 1);
+    const std::uintptr_t end = (address + bytes) & ~(huge - 1);
+    if (end > begin) {
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE); // a hint only
+    }
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
+// The window's services for one command, with room for what it appends in the boxes' own
+// strings: a report of millions of characters is written where the box will keep it.
+class RoomForAppends final : public WindowServices {
+public:
+    explicit RoomForAppends(WindowServices& services) : m_services(services) {}
+
+    void showError(std::u32string_view message) override { m_services.showError(message); }
+    void setFocus(Field field) override { m_services.setFocus(field); }
+    void setWaitCursor(bool on) override { m_services.setWaitCursor(on); }
+    void closeWindow() override { m_services.closeWindow(); }
+
+    char16_t* appendRoom(Field field, std::size_t units) override {
+        QString& room = m_rooms[fieldIndex(field)];
+        const qsizetype old = room.size();
+        if (old == 0) {
+            room = QString(static_cast<qsizetype>(units), Qt::Uninitialized); // no more than asked
+            preferHugePages(room.data(), units * sizeof(char16_t));
+        } else {
+            room.resize(old + static_cast<qsizetype>(units));
+        }
+        return reinterpret_cast<char16_t*>(room.data()) + old;
+    }
+
+    QString& room(Field field) { return m_rooms[fieldIndex(field)]; }
+
+private:
+    WindowServices& m_services;
+    std::array<QString, allFields.size()> m_rooms;
+};
 
 } // namespace
 
@@ -242,18 +294,6 @@ Sifrovanie::BoxWrite Sifrovanie::replacement(Field field, std::u32string_view te
     return {field, false, isMultiLine(field) ? toBoxText(text) : toLineText(text)};
 }
 
-std::optional<Sifrovanie::BoxWrite> Sifrovanie::change(Field field, const std::u32string& before,
-                                                       const std::u32string& after) const {
-    if (after == before) {
-        return std::nullopt;
-    }
-    if (isMultiLine(field) && after.starts_with(before)) {
-        // Encrypt and Search append: only the new tail is inserted, the rest is left as it is.
-        return BoxWrite{field, true, toBoxText(std::u32string_view(after).substr(before.size()))};
-    }
-    return replacement(field, after);
-}
-
 void Sifrovanie::write(const BoxWrite& change) {
     if (auto* multiLine = qobject_cast<TextBox*>(box(change.field))) {
         if (change.append) {
@@ -262,47 +302,50 @@ void Sifrovanie::write(const BoxWrite& change) {
             multiLine->replaceText(change.text);
         }
     } else {
-        static_cast<QLineEdit*>(box(change.field))->setText(change.text);
+        auto* line = static_cast<QLineEdit*>(box(change.field));
+        line->setText(change.append ? line->text() + change.text : change.text);
     }
 }
 
 void Sifrovanie::run(Command command) {
     const WidgetServices::WaitCursorUntilWritten cursor(m_services);
     const FieldsUsed used = fieldsUsed(command);
-    const auto reads = [&used](Field field) { return used.reads[fieldIndex(field)]; };
-    const auto writes = [&used](Field field) { return used.writes[fieldIndex(field)]; };
     // The texts of the boxes written so far, for putting them back should a later step run out
     // of memory. Qt's strings are shared, so keeping them copies nothing.
     std::vector<std::pair<Field, QString>> written;
     try {
-        // Only what the command reads is read: Clear and Example do not convert the millions of
-        // characters that the boxes may hold.
-        WindowFields fields;
-        std::array<std::u32string, allFields.size()> before; // of the fields read and written
-        for (Field field : allFields) {
-            if (reads(field)) {
-                fields[field] = fieldText(field);
-                if (writes(field)) {
-                    before[fieldIndex(field)] = fields[field];
+        // Every text is converted before the first box changes; the fields are gone by then.
+        std::vector<BoxWrite> changes;
+        {
+            // Only what the command reads is read: Clear and Example do not convert the millions
+            // of characters that the boxes may hold, and a box that the command only appends to
+            // is handed over empty, neither read nor compared afterwards.
+            WindowFields fields;
+            for (Field field : allFields) {
+                const std::size_t i = fieldIndex(field);
+                if (used.reads[i] && !used.appends[i]) {
+                    fields[field] = fieldText(field);
                 }
             }
-        }
-        if (!runCommand(command, fields, m_services)) {
-            return; // it has told the user; the fields it writes may hold nothing read
-        }
-
-        // Every text is converted before the first box changes.
-        std::vector<BoxWrite> changes;
-        changes.reserve(allFields.size());
-        for (Field field : allFields) {
-            if (!writes(field)) {
-                continue;
+            RoomForAppends services(m_services);
+            if (!runCommand(command, fields, services)) {
+                return; // it has told the user; the fields it writes may hold nothing read
             }
-            if (!reads(field)) {
-                changes.push_back(replacement(field, fields[field]));
-            } else if (std::optional<BoxWrite> write =
-                           change(field, before[fieldIndex(field)], fields[field])) {
-                changes.push_back(std::move(*write));
+            changes.reserve(allFields.size());
+            for (Field field : allFields) {
+                const std::size_t i = fieldIndex(field);
+                if (used.appends[i]) {
+                    QString& room = services.room(field);
+                    if (!fields[field].empty()) {
+                        QString text = replacement(field, fields[field]).text;
+                        room = room.isEmpty() ? std::move(text) : text + room;
+                    }
+                    if (!room.isEmpty()) {
+                        changes.push_back({field, true, std::move(room)});
+                    }
+                } else if (used.writes[i]) {
+                    changes.push_back(replacement(field, fields[field]));
+                }
             }
         }
         written.reserve(changes.size());

@@ -48,8 +48,6 @@ private:
     std::u32string fieldText(Field field) const;
     bool isMultiLine(Field field) const;
     BoxWrite replacement(Field field, std::u32string_view text) const;
-    std::optional<BoxWrite> change(Field field, const std::u32string& before,
-                                   const std::u32string& after) const;
     void write(const BoxWrite& change);
     void run(Command command);
 

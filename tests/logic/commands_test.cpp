@@ -270,7 +270,8 @@ TEST_F(Commands, RunCommandRoutesEachButton) {
 
 // What a command neither reads nor writes is what a window may leave unread: over every mix of
 // texts, the unread fields may hold anything without changing what the command does, and the
-// fields it does not write keep their texts.
+// fields it does not write keep their texts. A field it only appends to may be handed over empty,
+// with room for the report: what it then leaves there and in the room is what it appends.
 TEST(FieldsUsed, CoverWhatEachCommandReadsAndWrites) {
     const std::u32string_view otvs[] = {U"", U"HELLO world", U"\r\n"};
     const std::u32string_view keys[] = {U"", U"KEY", U"k1"};
@@ -288,9 +289,12 @@ TEST(FieldsUsed, CoverWhatEachCommandReadsAndWrites) {
                             WindowFields all{std::u32string(otv), std::u32string(key),
                                              std::u32string(sifr), std::u32string(length),
                                              std::u32string(znaky)};
+                            // A field only appended to is handed over empty.
                             WindowFields readOnly = all;
                             for (Field field : allFields) {
-                                if (!used.reads[fieldIndex(field)]) {
+                                if (used.appends[fieldIndex(field)]) {
+                                    readOnly[field].clear();
+                                } else if (!used.reads[fieldIndex(field)]) {
                                     readOnly[field] = U"not read";
                                 }
                             }
@@ -298,12 +302,19 @@ TEST(FieldsUsed, CoverWhatEachCommandReadsAndWrites) {
                             const WindowFields readOnlyBefore = readOnly;
                             FakeServices allServices;
                             FakeServices readOnlyServices;
+                            readOnlyServices.giveRoom = true;
                             runCommand(command, all, allServices);
                             runCommand(command, readOnly, readOnlyServices);
                             EXPECT_EQ(allServices.calls, readOnlyServices.calls);
                             for (Field field : allFields) {
                                 SCOPED_TRACE(std::string(fieldName(field)));
-                                if (used.writes[fieldIndex(field)]) {
+                                const std::size_t i = fieldIndex(field);
+                                if (used.appends[i]) {
+                                    EXPECT_TRUE(used.writes[i]);
+                                    EXPECT_EQ(utf8(all[field]),
+                                              utf8(allBefore[field] + readOnly[field]) +
+                                                  utf8(readOnlyServices.appended[i]));
+                                } else if (used.writes[i]) {
                                     EXPECT_EQ(all[field], readOnly[field]);
                                 } else {
                                     EXPECT_EQ(all[field], allBefore[field]);

@@ -115,6 +115,11 @@ TEST(FindRepeats, AgreesWithPairwiseSearchOnRandomTexts) {
             ASSERT_EQ(findRepeats(text, n), expected) << "text " << utf8(text) << ", n " << n;
             ASSERT_EQ(repeatsDetail::findRepeats(text, n, 16), expected)
                 << "small tables, text " << utf8(text) << ", n " << n;
+            // What Search writes its report from, kept compact, the same.
+            ASSERT_EQ(FoundRepeats(text, n).table(), expected)
+                << "compact, text " << utf8(text) << ", n " << n;
+            ASSERT_EQ(repeatsDetail::search(text, n, 16).table(), expected)
+                << "compact, small tables, text " << utf8(text) << ", n " << n;
         }
     }
 }
@@ -215,6 +220,10 @@ TEST(FindRepeats, AgreesWithMapOnLongTexts) {
         // Thousands of partitions, some of which outgrow their first table.
         ASSERT_EQ(firstDifference(repeatsDetail::findRepeats(c.text, c.n, 16), expected), "")
             << "small tables, text of " << text << ", n " << c.n;
+        ASSERT_EQ(firstDifference(FoundRepeats(c.text, c.n).table(), expected), "")
+            << "compact, text of " << text << ", n " << c.n;
+        ASSERT_EQ(firstDifference(repeatsDetail::search(c.text, c.n, 16).table(), expected), "")
+            << "compact, small tables, text of " << text << ", n " << c.n;
     }
 }
 
@@ -300,6 +309,41 @@ TEST(FindRepeats, OnePartitionOutgrowsItsTableSeveralTimes) {
 TEST(FormatRepeats, WritesMultiDigitPositions) {
     const RepeatTable table = {{U"XY", {9, 10, 123456789}}, {U"Z", {1, 2}}};
     EXPECT_EQ(utf8(formatRepeats(table)), "XY - 9 - 10 - 123456789  ;  Z - 1 - 2  ;  ");
+}
+
+// The report is written into room sized beforehand: every count of digits, both sides of each
+// power of ten, characters of two UTF-16 units and values that are no characters, in UTF-16 and
+// in code points, against the report written the plain way.
+TEST(FormatRepeats, FillsExactlyTheRoomItAsksFor) {
+    std::vector<std::size_t> positions;
+    for (std::size_t power = 1; power <= std::numeric_limits<std::size_t>::max() / 10;
+         power *= 10) {
+        positions.push_back(power - 1);
+        positions.push_back(power);
+        positions.push_back(power + 1);
+    }
+    positions.push_back(std::numeric_limits<std::size_t>::max());
+    positions.erase(positions.begin()); // 0 is no position
+    const RepeatTable tables[] = {
+        {},
+        {{U"A", positions}},
+        {{U"\U0001F600x", {1, 3}}, {U"\U0010FFFF\r\n", {99, 100}}},
+        {{std::u32string{0xD800, 0xDFFF, 0x110000, 0xFFFFFFFF, 0xFFFF}, {7, 1000}}},
+    };
+    for (const RepeatTable& table : tables) {
+        const std::u16string expected16 = referenceReport<char16_t>(table);
+        const std::u32string expected32 = referenceReport(table);
+        EXPECT_EQ(utf8(formatRepeats(table)), utf8(expected16));
+        // Guards around the room show a write past either end of it.
+        ASSERT_EQ(reportLength<char16_t>(table), expected16.size());
+        std::u16string room16(expected16.size() + 2, u'#');
+        writeReport(table, room16.data() + 1);
+        EXPECT_EQ(room16, u"#" + expected16 + u"#");
+        ASSERT_EQ(reportLength<char32_t>(table), expected32.size());
+        std::u32string room32(expected32.size() + 2, U'#');
+        writeReport(table, room32.data() + 1);
+        EXPECT_EQ(room32, U"#" + expected32 + U"#");
+    }
 }
 
 } // namespace

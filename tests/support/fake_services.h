@@ -2,6 +2,7 @@
 
 #include "window_logic.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -28,9 +29,42 @@ inline std::string utf8(std::u32string_view text) {
     return out;
 }
 
-// Records every call in order, as one readable line each.
+// Code points of UTF-16 text; a lone surrogate stays as it is.
+inline std::u32string fromUtf16(std::u16string_view text) {
+    std::u32string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char32_t c = text[i];
+        if (c >= 0xd800 && c <= 0xdbff && i + 1 < text.size() && text[i + 1] >= 0xdc00 &&
+            text[i + 1] <= 0xdfff) {
+            out += 0x10000 + ((c - 0xd800) << 10) + (text[i + 1] - 0xdc00);
+            ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+inline std::string utf8(std::u16string_view text) {
+    return utf8(fromUtf16(text));
+}
+
+// Records every call in order, as one readable line each. With `giveRoom`, it gives room for
+// what a command appends, as the window does, and keeps it in `appended`.
 class FakeServices : public WindowServices {
 public:
+    char16_t* appendRoom(Field field, std::size_t units) override {
+        if (!giveRoom) {
+            return nullptr;
+        }
+        std::u16string& room = appended[fieldIndex(field)];
+        const std::size_t old = room.size();
+        room.resize(old + units, u'?');
+        return room.data() + old;
+    }
+    bool giveRoom = false;
+    std::array<std::u16string, allFields.size()> appended;
+
     void showError(std::u32string_view message) override {
         calls.push_back("error: " + utf8(message));
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 // The search done the slow, obvious way: every pair of start positions is compared, and each
 // match either extends the record of its sequence or starts a new one. Quadratic; for checking
@@ -46,8 +47,10 @@ inline RepeatTable referenceRepeats(std::u32string_view text, std::size_t n) {
 }
 
 // The report written straight from its definition: each sequence, then " - " and each of its
-// positions, then "  ;  ".
-inline std::u32string referenceReport(const RepeatTable& table) {
+// positions, then "  ;  ". In code points (char32_t) as they are, or in UTF-16 (char16_t) as the
+// boxes show it: a value that is no Unicode character becomes U+FFFD.
+template <typename Char = char32_t>
+std::basic_string<Char> referenceReport(const RepeatTable& table) {
     std::u32string report;
     for (const RepeatEntry& entry : table) {
         report += entry.sequence;
@@ -59,5 +62,20 @@ inline std::u32string referenceReport(const RepeatTable& table) {
         }
         report += U"  ;  ";
     }
-    return report;
+    if constexpr (std::is_same_v<Char, char32_t>) {
+        return report;
+    } else {
+        std::u16string utf16;
+        for (char32_t c : report) {
+            if (c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff)) {
+                utf16 += u'\uFFFD';
+            } else if (c >= 0x10000) {
+                utf16 += static_cast<char16_t>(0xd800 + ((c - 0x10000) >> 10));
+                utf16 += static_cast<char16_t>(0xdc00 + ((c - 0x10000) & 0x3ff));
+            } else {
+                utf16 += static_cast<char16_t>(c);
+            }
+        }
+        return utf16;
+    }
 }

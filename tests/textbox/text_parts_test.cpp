@@ -31,11 +31,17 @@ double testAdvance(char32_t c) {
     }
 }
 
+// The italic f's and the hooked f's ink reach 5 pixels past their advance.
+double testOverhang(char32_t c) {
+    return c == U'f' || c == 0x192 ? 5 : 0;
+}
+
 Starts breakAll(const QString& text, linebreak::Geometry geometry) {
     Starts starts{0};
     linebreak::breakLines(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
                                               static_cast<std::size_t>(text.size())),
-                          0, geometry, testAdvance, boundaries::Graphemes{text}, starts);
+                          0, geometry, testAdvance, boundaries::Graphemes{text}, starts,
+                          testOverhang);
     return starts;
 }
 } // namespace
@@ -83,6 +89,15 @@ void TextPartsTest::lineBreaking_data() {
     QTest::newRow("zero-width characters are cut at the maximum length")
         << QString(10, QChar(0x2060)) << Starts{0, 4, 8} << 80.0 << 4;
     QTest::newRow("empty") << "" << Starts{0} << 80.0 << 99;
+    QTest::newRow("a letter whose ink reaches past the edge starts the next line")
+        << "AAAAfAAAA" << Starts{0, 4} << 80.0 << 99;
+    QTest::newRow("so does any character's") << "AAAA\u0192AAAA" << Starts{0, 4} << 80.0 << 99;
+    QTest::newRow("ink that reaches past its advance but not the edge")
+        << "AAAfAAAA" << Starts{0, 5} << 80.0 << 99;
+    QTest::newRow("letters are cut at the maximum length too")
+        << "ABCDEFGHIJ" << Starts{0, 3, 6, 9} << 80.0 << 3;
+    QTest::newRow("punctuation and digits fill a line as letters do")
+        << "a1!~}(Z9#." << Starts{0, 5} << 80.0 << 99;
     // A cut in a run without white space comes before the cluster that does not fit whole.
     QTest::newRow("a surrogate pair is not split")
         << "AAAA\U0001F600B" << Starts{0, 4} << 80.0 << 99;
