@@ -331,7 +331,7 @@ QRect TextBox::cursorRect() const {
                              cursorPosition() - lineStart(line) +
                                  (preedit.text.isEmpty() ? 0 : m_control.preeditCursor()));
     }
-    return QRect(origin.x() + qFloor(x), origin.y(), 1, m_layout.lineHeight());
+    return QRect(origin.x() + qRound(x), origin.y(), 1, m_layout.lineHeight());
 }
 
 // As Qt's box: a page is the lines that fit above the margin below the last one, and the view

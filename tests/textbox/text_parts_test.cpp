@@ -80,6 +80,11 @@ void TextPartsTest::lineBreaking_data() {
     QTest::newRow("a tab goes to the next stop") << "A\tBCD" << Starts{0, 2} << 30.0 << 99;
     QTest::newRow("a tab goes to the stop, not a stop further")
         << "AAA\tB" << Starts{0} << 20.0 << 99;
+    QTest::newRow("a tab past the edge at a paragraph's end adds no line")
+        << "AAAA\t\u2029B" << Starts{0, 6} << 80.0 << 99;
+    QTest::newRow("a tab past the edge inside a paragraph ends its line")
+        << "AAAA\tB" << Starts{0, 5} << 80.0 << 99;
+    QTest::newRow("ideographic space is a break") << "AAA\u3000BBB" << Starts{0, 4} << 80.0 << 99;
     QTest::newRow("zero-width characters are cut at the maximum length")
         << QString(10, QChar(0x2060)) << Starts{0, 4, 8} << 80.0 << 4;
     QTest::newRow("empty") << "" << Starts{0} << 80.0 << 99;
@@ -123,6 +128,8 @@ void TextPartsTest::lineBreaking() {
 void TextPartsTest::graphemeClusters_data() {
     QTest::addColumn<QString>("cluster");
     QTest::newRow("letter with two accents") << "e\u0301\u0323";
+    QTest::newRow("letter with six stacked marks") << "a\u0308\u0323\u0330\u0331\u0304\u0306";
+    QTest::newRow("cedilla") << "c\u0327";
     QTest::newRow("Hebrew letter with dagesh") << "\u05D1\u05BC";
     QTest::newRow("Devanagari consonant with vowel sign") << "\u0915\u093F";
     QTest::newRow("Arabic letter with fatha") << "\u0628\u064E";
