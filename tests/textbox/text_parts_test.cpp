@@ -203,7 +203,8 @@ void TextPartsTest::sentences() {
 void TextPartsTest::historyBudget_data() {
     // Each step: "insert N" (N units added at the end, a letter of its own for each, from a on),
     // "type N" (N keys typed at the end), "replace N" (the whole text replaced by N units),
-    // "undo", "redo".
+    // "move N" (the first N units moved to the end in one step of two changes, as a drag moves
+    // them), "undo", "redo".
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<int>("undoSteps");
     QTest::addColumn<int>("redoSteps");
@@ -228,6 +229,8 @@ void TextPartsTest::historyBudget_data() {
         << QString();
     QTest::newRow("a new step drops what could be redone")
         << QStringList{"insert 100", "insert 100", "undo", "insert 50"} << 2 << 0 << QString();
+    QTest::newRow("past the budget a step of two changes goes whole")
+        << QStringList{"insert 200", "move 100", "insert 700"} << 1 << 0 << QString(200, u'a');
     QTest::newRow("steps to redo that a new step drops free their share")
         << QStringList{"insert 300", "insert 300", "undo", "insert 300", "insert 300"} << 2 << 0
         << QString(300, u'a');
@@ -253,6 +256,10 @@ void TextPartsTest::historyBudget() {
                 const qsizetype at = document.size();
                 document.replace(at, 0, QStringLiteral("t"), TextDocument::Join::Typing);
             }
+        } else if (verb == QLatin1String("move")) {
+            const QString moved = document.text().left(count);
+            document.replace(0, count, QString());
+            document.replace(document.size(), 0, moved, TextDocument::Join::Never, true);
         } else if (verb == QLatin1String("replace")) {
             document.replace(0, end, QString(count, QLatin1Char('r')));
         } else if (verb == QLatin1String("undo")) {
