@@ -81,6 +81,8 @@ private slots:
     void undoAsQt();
     void wordsAsQt_data();
     void wordsAsQt();
+    void tripleClickDragAsQt_data();
+    void tripleClickDragAsQt();
     void caretRectAsQt_data();
     void caretRectAsQt();
     void inputMethodRectanglesAsQt_data();
@@ -293,6 +295,10 @@ void TextBoxTest::movingKeys_data() {
     QTest::newRow("Up keeps the column") << 13 << int(Qt::Key_Up) << none << 2 << 2;
     QTest::newRow("Up on the first line stays") << 2 << int(Qt::Key_Up) << none << 2 << 2;
     QTest::newRow("Shift+Down") << 2 << int(Qt::Key_Down) << shift << 2 << 13;
+    QTest::newRow("Shift+Down on the last line selects to the end")
+        << 13 << int(Qt::Key_Down) << shift << 13 << 21;
+    QTest::newRow("Shift+Up on the first line selects to the start")
+        << 2 << int(Qt::Key_Up) << shift << 2 << 0;
     QTest::newRow("Page Down to the last line") << 2 << int(Qt::Key_PageDown) << none << 13 << 13;
 }
 
@@ -1248,6 +1254,37 @@ void TextBoxTest::wordsAsQt() {
         }
     }
     QCOMPARE(TextBox::withNewlines(m_box->text()), qt->toPlainText());
+    QCOMPARE(m_box->anchorPosition(), qt->textCursor().anchor());
+    QCOMPARE(m_box->cursorPosition(), qt->textCursor().position());
+}
+
+void TextBoxTest::tripleClickDragAsQt_data() {
+    QTest::addColumn<int>("clickAt");
+    QTest::addColumn<int>("dragTo");
+    // On "one two" U+2029 "three four" U+2029 "five": paragraphs at 0, 8 and 19.
+    QTest::newRow("down into the middle paragraph") << 1 << 10;
+    QTest::newRow("down into the last paragraph") << 1 << 20;
+    QTest::newRow("up into the middle paragraph") << 20 << 10;
+    QTest::newRow("within the paragraph") << 9 << 12;
+}
+
+// A drag after a triple click selects whole paragraphs with their line breaks, as in Qt's box.
+void TextBoxTest::tripleClickDragAsQt() {
+    QFETCH(int, clickAt);
+    QFETCH(int, dragTo);
+    const QString text = QStringLiteral("one two\nthree four\nfive");
+    const std::unique_ptr<QPlainTextEdit> qt = qtAlike(text, 0);
+    QVERIFY(qt != nullptr);
+    m_box->replaceText(text);
+    m_box->setCursorPosition(0);
+    const QPoint click = pointAt(clickAt);
+    const QPoint to = pointAt(dragTo);
+    for (QWidget* viewport : {qt->viewport(), m_box->viewport()}) {
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, click);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, click);
+        QTest::mouseMove(viewport, to);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+    }
     QCOMPARE(m_box->anchorPosition(), qt->textCursor().anchor());
     QCOMPARE(m_box->cursorPosition(), qt->textCursor().position());
 }
