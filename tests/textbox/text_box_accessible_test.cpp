@@ -595,6 +595,7 @@ void TextBoxAccessibleTest::attributesAsQt() {
         expected.text = theirs->attributes(offset, &expected.start, &expected.end);
         got.text = ours->attributes(offset, &got.start, &got.end);
         QCOMPARE(show(got), show(expected));
+        QCOMPARE(got.text, expected.text); // whole: show() cuts it short
         QVERIFY(got.start == -1 || got.end > got.start);
     }
 }

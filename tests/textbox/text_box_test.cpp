@@ -81,6 +81,8 @@ private slots:
     void undoAsQt();
     void wordsAsQt_data();
     void wordsAsQt();
+    void endOfAWrappedLineAsQt_data();
+    void endOfAWrappedLineAsQt();
     void tripleClickDragAsQt_data();
     void tripleClickDragAsQt();
     void caretRectAsQt_data();
@@ -1256,6 +1258,32 @@ void TextBoxTest::wordsAsQt() {
     QCOMPARE(TextBox::withNewlines(m_box->text()), qt->toPlainText());
     QCOMPARE(m_box->anchorPosition(), qt->textCursor().anchor());
     QCOMPARE(m_box->cursorPosition(), qt->textCursor().position());
+}
+
+void TextBoxTest::endOfAWrappedLineAsQt_data() {
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<int>("modifiers");
+    // Two words too long to share a line: the first line ends with the space after the first.
+    QTest::newRow("End") << 3 << int(Qt::NoModifier);
+    QTest::newRow("Shift+End") << 3 << int(Qt::ShiftModifier);
+    QTest::newRow("End on the last line") << 45 << int(Qt::NoModifier);
+}
+
+// End on a line wrapped at a space stops before the space, as in Qt's box.
+void TextBoxTest::endOfAWrappedLineAsQt() {
+    QFETCH(int, cursor);
+    QFETCH(int, modifiers);
+    const QString text = QString(40, u'a') + ' ' + QString(40, u'b') + QStringLiteral(" cc");
+    const std::unique_ptr<QPlainTextEdit> qt = qtAlike(text, cursor);
+    QVERIFY(qt != nullptr);
+    m_box->replaceText(text);
+    m_box->setCursorPosition(cursor);
+    QVERIFY(m_box->lineCount() > 1);
+    QTest::keyClick(qt.get(), Qt::Key_End, Qt::KeyboardModifiers(modifiers));
+    QTest::keyClick(m_box.get(), Qt::Key_End, Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(m_box->anchorPosition(), qt->textCursor().anchor());
+    QCOMPARE(m_box->cursorPosition(), qt->textCursor().position());
+    QCOMPARE(m_box->cursorRect().topLeft(), qt->cursorRect().topLeft());
 }
 
 void TextBoxTest::tripleClickDragAsQt_data() {
