@@ -137,6 +137,8 @@ private slots:
     void editsByAScreenReader();
     void attributesAsQt_data();
     void attributesAsQt();
+    void selectionAndCaretAsQt_data();
+    void selectionAndCaretAsQt();
     void rangeExtentsOfWhatIsShown();
     void scrollToSubstringOnlyScrolls_data();
     void scrollToSubstringOnlyScrolls();
@@ -144,6 +146,9 @@ private slots:
     void offsetAtPoint();
     void eventsAsQt_data();
     void eventsAsQt();
+
+private:
+    void rangeExtentsInAView(int wholeLines); // 0: a view that cuts its last line
 };
 
 void TextBoxAccessibleTest::initTestCase() {
@@ -565,7 +570,6 @@ void TextBoxAccessibleTest::attributesAsQt() {
     QFETCH(int, offset);
     TextBox box(nullptr);
     QPlainTextEdit qt;
-    qt.setFont(box.font());
     qt.setPlainText(text);
     box.replaceText(text);
     QTextCursor caret = qt.textCursor();
@@ -574,12 +578,63 @@ void TextBoxAccessibleTest::attributesAsQt() {
     box.setCursorPosition(5);
     QAccessibleTextInterface* theirs = QAccessible::queryAccessibleInterface(&qt)->textInterface();
     QAccessibleTextInterface* ours = textOf(&box);
-    Unit expected;
-    Unit got;
-    expected.text = theirs->attributes(offset, &expected.start, &expected.end);
-    got.text = ours->attributes(offset, &got.start, &got.end);
-    QCOMPARE(show(got), show(expected));
-    QVERIFY(got.start == -1 || got.end > got.start);
+    // In the box's own font, and in others a user's settings may give it.
+    const QFont plain = box.font();
+    QFont italic = plain;
+    italic.setItalic(true);
+    QFont boldUnderlined = plain;
+    boldUnderlined.setBold(true);
+    boldUnderlined.setUnderline(true);
+    QFont oblique = plain;
+    oblique.setStyle(QFont::StyleOblique);
+    for (const QFont& font : {plain, italic, boldUnderlined, oblique}) {
+        box.setFont(font);
+        qt.setFont(font);
+        Unit expected;
+        Unit got;
+        expected.text = theirs->attributes(offset, &expected.start, &expected.end);
+        got.text = ours->attributes(offset, &got.start, &got.end);
+        QCOMPARE(show(got), show(expected));
+        QCOMPARE(got.text, expected.text); // whole: show() cuts it short
+        QVERIFY(got.start == -1 || got.end > got.start);
+    }
+}
+
+void TextBoxAccessibleTest::selectionAndCaretAsQt_data() {
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("cursor");
+    QTest::newRow("a caret") << 3 << 3;
+    QTest::newRow("a selection") << 2 << 6;
+    QTest::newRow("a selection made backwards") << 6 << 2;
+    QTest::newRow("a selection of everything, backwards") << 9 << 0;
+}
+
+// The caret and the selection as Qt's box tells them, whichever way the selection was made.
+void TextBoxAccessibleTest::selectionAndCaretAsQt() {
+    QFETCH(int, anchor);
+    QFETCH(int, cursor);
+    const QString text = QStringLiteral("Ahoj\nsvet");
+    TextBox box(nullptr);
+    QPlainTextEdit qt;
+    qt.setPlainText(text);
+    box.replaceText(text);
+    QTextCursor selection = qt.textCursor();
+    selection.setPosition(anchor);
+    selection.setPosition(cursor, QTextCursor::KeepAnchor);
+    qt.setTextCursor(selection);
+    box.setCursorPosition(anchor);
+    box.setCursorPosition(cursor, true);
+    const auto told = [](QAccessibleTextInterface* text) {
+        int start = -2;
+        int end = -2;
+        text->selection(0, &start, &end);
+        return QStringLiteral("caret %1, %2 selected, from %3 to %4")
+            .arg(text->cursorPosition())
+            .arg(text->selectionCount())
+            .arg(start)
+            .arg(end);
+    };
+    QCOMPARE(told(textOf(&box)), told(QAccessible::queryAccessibleInterface(&qt)->textInterface()));
 }
 
 namespace {
@@ -598,8 +653,21 @@ QRect rangeExtents(QAccessibleTextInterface* text, int start, int end) {
 
 // What is scrolled out of view has no extents; a range's are those of its part in view.
 void TextBoxAccessibleTest::rangeExtentsOfWhatIsShown() {
+    // A view that cuts its last line, and one of whole lines.
+    for (const int wholeLines : {0, 5}) {
+        rangeExtentsInAView(wholeLines);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+    }
+}
+
+void TextBoxAccessibleTest::rangeExtentsInAView(int wholeLines) {
     TextBox box(nullptr);
     box.resize(393, 89);
+    if (wholeLines > 0) {
+        box.resize(393, wholeLines * box.cursorRect().height());
+    }
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     QString text;
@@ -644,6 +712,11 @@ void TextBoxAccessibleTest::rangeExtentsOfWhatIsShown() {
     QVERIFY(view.intersects(whole));
     QVERIFY(view.contains(whole));
     QCOMPARE(box.cursorPosition(), text.size());
+    // Scrolled to the end, the end of the text has its place, where the caret is.
+    box.verticalScrollBar()->setValue(box.verticalScrollBar()->maximum());
+    const QRect end = accessible->characterRect(static_cast<int>(text.size()));
+    QVERIFY(!end.isEmpty());
+    QCOMPARE(end.top(), viewport->mapToGlobal(box.cursorRect().topLeft()).y());
 }
 
 void TextBoxAccessibleTest::scrollToSubstringOnlyScrolls_data() {

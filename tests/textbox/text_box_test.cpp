@@ -13,16 +13,20 @@
 #include <QFontMetricsF>
 #include <QInputMethodEvent>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QTranslator>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -73,10 +77,29 @@ private slots:
     void accessibility();
     void scrollBar();
     void oddCharacters();
+    void undoAsQt_data();
+    void undoAsQt();
+    void wordsAsQt_data();
+    void wordsAsQt();
+    void endOfAWrappedLineAsQt_data();
+    void endOfAWrappedLineAsQt();
+    void tripleClickDragAsQt_data();
+    void tripleClickDragAsQt();
+    void caretRectAsQt_data();
+    void caretRectAsQt();
+    void inputMethodRectanglesAsQt_data();
+    void inputMethodRectanglesAsQt();
+    void fontChangeWithTextAsQt();
+    void paintedAsQt();
+    void selectionColours();
+    void caretOnlyWithFocusOrDrop();
 
 private:
     void type(const QString& keys);
     QPoint pointAt(qsizetype position) const; // in the viewport, inside the character
+    // A QPlainTextEdit set up as the box: its font, no frame, the scroll bar always shown, the
+    // same size; shown, with the text and the caret at `cursor`.
+    std::unique_ptr<QPlainTextEdit> qtAlike(const QString& text, int cursor = 0) const;
 
     std::unique_ptr<TextBox> m_box;
 };
@@ -274,6 +297,10 @@ void TextBoxTest::movingKeys_data() {
     QTest::newRow("Up keeps the column") << 13 << int(Qt::Key_Up) << none << 2 << 2;
     QTest::newRow("Up on the first line stays") << 2 << int(Qt::Key_Up) << none << 2 << 2;
     QTest::newRow("Shift+Down") << 2 << int(Qt::Key_Down) << shift << 2 << 13;
+    QTest::newRow("Shift+Down on the last line selects to the end")
+        << 13 << int(Qt::Key_Down) << shift << 13 << 21;
+    QTest::newRow("Shift+Up on the first line selects to the start")
+        << 2 << int(Qt::Key_Up) << shift << 2 << 0;
     QTest::newRow("Page Down to the last line") << 2 << int(Qt::Key_PageDown) << none << 13 << 13;
 }
 
@@ -553,6 +580,8 @@ void TextBoxTest::inputMethodEventsAsQt_data() {
         << 9 << 9 << ImEvents{preedit("", {Attribute(QInputMethodEvent::Selection, 1, 1)})} << -1;
     QTest::newRow("a selection from the paragraph's start")
         << 2 << 2 << ImEvents{preedit("", {Attribute(QInputMethodEvent::Selection, 0, 3)})} << -1;
+    QTest::newRow("a preedit with its caret inside")
+        << 2 << 2 << ImEvents{preedit("xyz", {Attribute(QInputMethodEvent::Cursor, 1, 1)})} << -1;
     QTest::newRow("a preedit then its commit")
         << 6 << 6 << ImEvents{preedit("k"), commit("ka")} << -1;
     QTest::newRow("a click during composition commits it")
@@ -602,8 +631,7 @@ void TextBoxTest::inputMethodEventsAsQt() {
     QCOMPARE(m_box->anchorPosition(), qt.textCursor().anchor());
     QCOMPARE(m_box->cursorPosition(), qt.textCursor().position());
     // Where the caret is drawn: after the text being composed, or none after a click.
-    // (Qt rounds the caret's x, the box takes its floor.)
-    QVERIFY2(std::abs(m_box->cursorRect().x() - qt.cursorRect().x()) <= 1,
+    QVERIFY2(m_box->cursorRect().x() == qt.cursorRect().x(),
              qPrintable(QStringLiteral("caret at x %1, Qt's at %2")
                             .arg(m_box->cursorRect().x())
                             .arg(qt.cursorRect().x())));
@@ -623,6 +651,7 @@ void TextBoxTest::inputMethodEventsAsQt() {
 void TextBoxTest::inputMethodFormatsAndCaret() {
     m_box->replaceText(QStringLiteral("ab "));
     m_box->setCursorPosition(3);
+    const int composedFrom = m_box->cursorRect().x();
     using Attribute = QInputMethodEvent::Attribute;
     QTextCharFormat underlined;
     underlined.setFontUnderline(true);
@@ -637,6 +666,13 @@ void TextBoxTest::inputMethodFormatsAndCaret() {
                                     Attribute(QInputMethodEvent::TextFormat, 0, 3, underlined)});
     const QImage noCaret = shown({Attribute(QInputMethodEvent::Cursor, 3, 0)});
     QVERIFY(plain != formatted);
+    // The format is drawn over the text being composed, not over the text before it.
+    for (int y = 0; y < plain.height(); ++y) {
+        for (int x = 0; x < composedFrom - 1; ++x) {
+            QVERIFY2(plain.pixel(x, y) == formatted.pixel(x, y),
+                     qPrintable(QStringLiteral("at %1, %2").arg(x).arg(y)));
+        }
+    }
     // The caret is a column of the text's colour after "xyz"; hidden, the column is blank.
     const int x = m_box->cursorRect().x();
     const int y = m_box->cursorRect().center().y();
@@ -661,6 +697,9 @@ void TextBoxTest::clicksOutsideTheTextAsQt_data() {
         << two << QPoint(50, 2) << QPoint(50, 2);
     QTest::newRow("in the margin left of a line") << two << QPoint(1, 24) << QPoint(1, 24);
     QTest::newRow("right of a line") << two << QPoint(300, 8) << QPoint(300, 8);
+    const QString longWords = QString(40, u'a') + ' ' + QString(40, u'b') + QStringLiteral(" cc");
+    QTest::newRow("right of a line wrapped at a space")
+        << longWords << QPoint(370, 8) << QPoint(370, 8);
     QTest::newRow("a drag released below the text") << two << QPoint(5, 8) << QPoint(20, 75);
     QTest::newRow("a drag released in the top margin") << two << QPoint(5, 24) << QPoint(40, 1);
 }
@@ -731,7 +770,7 @@ void TextBoxTest::menuKeyAsQt() {
     }
     QCOMPARE(scrolled[1], scrolled[0]);
     QCOMPARE(menuAt[1].y(), menuAt[0].y());
-    QVERIFY(std::abs(menuAt[1].x() - menuAt[0].x()) <= 1); // the caret's x rounded, or not
+    QCOMPARE(menuAt[1].x(), menuAt[0].x());
     const QRect caretRect = m_box->cursorRect();
     QVERIFY(caretRect.top() >= 0 && caretRect.bottom() < m_box->viewport()->height());
 }
@@ -1045,6 +1084,486 @@ void TextBoxTest::oddCharacters() {
         QTest::keyClick(m_box.get(), Qt::Key_Backspace);
     }
     QCOMPARE(m_box->text(), QString());
+}
+
+std::unique_ptr<QPlainTextEdit> TextBoxTest::qtAlike(const QString& text, int cursor) const {
+    auto qt = std::make_unique<QPlainTextEdit>();
+    qt->setFont(m_box->font());
+    qt->setPalette(m_box->palette());
+    qt->setFrameShape(QFrame::NoFrame);
+    qt->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    qt->setFixedSize(m_box->size());
+    qt->setPlainText(text);
+    QTextCursor caret = qt->textCursor();
+    caret.setPosition(cursor);
+    qt->setTextCursor(caret);
+    qt->show();
+    if (!QTest::qWaitForWindowExposed(qt.get())) {
+        return nullptr;
+    }
+    return qt;
+}
+
+namespace {
+// What a user does to either box, one step of a row.
+using EditStep = std::function<void(QWidget* edit)>;
+using EditSteps = std::vector<EditStep>;
+
+EditStep press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    return [key, modifiers](QWidget* edit) { QTest::keyClick(edit, key, modifiers); };
+}
+EditStep typing(const QString& text) {
+    return [text](QWidget* edit) { QTest::keyClicks(edit, text); };
+}
+EditStep pasting(const QString& text) {
+    return [text](QWidget* edit) {
+        QApplication::clipboard()->setText(text);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    };
+}
+EditStep composing(const std::shared_ptr<QInputMethodEvent>& event) {
+    return [event](QWidget* edit) {
+        const std::unique_ptr<QInputMethodEvent> copy(event->clone());
+        QApplication::sendEvent(edit, copy.get());
+    };
+}
+const EditStep undoing = press(Qt::Key_Z, Qt::ControlModifier);
+const EditStep redoing = press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+
+// Text, selection and what can be redone, as one line to compare.
+QString stateOf(const TextBox& box) {
+    return QStringLiteral("\"%1\" @%2 %3 redo %4")
+        .arg(TextBox::withNewlines(box.text()))
+        .arg(box.anchorPosition())
+        .arg(box.cursorPosition())
+        .arg(box.isRedoAvailable());
+}
+QString stateOf(const QPlainTextEdit& qt) {
+    return QStringLiteral("\"%1\" @%2 %3 redo %4")
+        .arg(qt.toPlainText())
+        .arg(qt.textCursor().anchor())
+        .arg(qt.textCursor().position())
+        .arg(qt.document()->isRedoAvailable());
+}
+} // namespace
+Q_DECLARE_METATYPE(EditSteps)
+
+void TextBoxTest::undoAsQt_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<EditSteps>("steps"); // undoing no more than the row's own edits
+    const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+    QTest::newRow("Delete twice, undone and redone")
+        << "abcdef" << 1
+        << EditSteps{press(Qt::Key_Delete), press(Qt::Key_Delete), undoing, redoing, undoing};
+    QTest::newRow("Backspace twice, undone and redone")
+        << "abcdef" << 4
+        << EditSteps{press(Qt::Key_Backspace), press(Qt::Key_Backspace), undoing, redoing};
+    QTest::newRow("typing after a pasted line break")
+        << "" << 0 << EditSteps{pasting("ab\n"), typing("c"), undoing, undoing, redoing};
+    QTest::newRow("typing after a paste")
+        << "" << 0 << EditSteps{pasting("ab"), typing("c"), undoing};
+    QTest::newRow("Shift+Enter while typing")
+        << "" << 0
+        << EditSteps{typing("a"), press(Qt::Key_Return, shift), typing("b"), undoing, redoing};
+    QTest::newRow("Enter between typing")
+        << "" << 0
+        << EditSteps{typing("ab"), press(Qt::Key_Return), typing("c"), undoing, undoing, redoing,
+                     redoing};
+    QTest::newRow("a commit over a selection, undone and redone")
+        << "abcdef" << 1
+        << EditSteps{press(Qt::Key_Right, shift),
+                     press(Qt::Key_Right, shift),
+                     composing(commit("Z")),
+                     undoing,
+                     redoing,
+                     undoing};
+    QTest::newRow("a commit replacing the character before, undone")
+        << "abc" << 3 << EditSteps{composing(commit("X", -1, 1)), undoing, redoing};
+}
+
+// Undo and redo take back and bring again what Qt's box does, and put the caret where it does.
+void TextBoxTest::undoAsQt() {
+    QFETCH(QString, text);
+    QFETCH(int, cursor);
+    QFETCH(EditSteps, steps);
+    QPlainTextEdit qt;
+    qt.setPlainText(text);
+    QTextCursor caret = qt.textCursor();
+    caret.setPosition(cursor);
+    qt.setTextCursor(caret);
+    m_box->replaceText(text);
+    m_box->setCursorPosition(cursor);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        steps[i](m_box.get());
+        steps[i](&qt);
+        QVERIFY2(stateOf(*m_box) == stateOf(qt),
+                 qPrintable(QStringLiteral("step %1: %2, Qt's %3")
+                                .arg(i + 1)
+                                .arg(stateOf(*m_box), stateOf(qt))));
+    }
+}
+
+void TextBoxTest::wordsAsQt_data() {
+    QTest::addColumn<int>("from");
+    QTest::addColumn<Steps>("keys");
+    QTest::addColumn<int>("doubleClickAt"); // then a double click there; -1: none
+    // On "foo_bar (baz)... nai\u0308ve fac\u0327ade" U+2029 "  two\tthree": "(" at 8, "..." at
+    // 13, the diaeresis at 20, the cedilla at 27, the indentation at 32, the tab at 37.
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+    QTest::newRow("Ctrl+Right over an underscore") << 0 << Steps{{Qt::Key_Right, ctrl}} << -1;
+    QTest::newRow("Ctrl+Left over an underscore") << 6 << Steps{{Qt::Key_Left, ctrl}} << -1;
+    QTest::newRow("Ctrl+Right over punctuation")
+        << 8 << Steps{{Qt::Key_Right, ctrl}, {Qt::Key_Right, ctrl}, {Qt::Key_Right, ctrl}} << -1;
+    QTest::newRow("Ctrl+Right over a letter with a diaeresis")
+        << 17 << Steps{{Qt::Key_Right, ctrl}} << -1;
+    QTest::newRow("Ctrl+Left over a letter with a cedilla")
+        << 30 << Steps{{Qt::Key_Left, ctrl}} << -1;
+    QTest::newRow("Ctrl+Left from after the indentation")
+        << 34 << Steps{{Qt::Key_Left, ctrl}, {Qt::Key_Left, ctrl}} << -1;
+    QTest::newRow("Ctrl+Right over a tab") << 34 << Steps{{Qt::Key_Right, ctrl}} << -1;
+    QTest::newRow("Ctrl+Backspace after punctuation")
+        << 16 << Steps{{Qt::Key_Backspace, ctrl}} << -1;
+    QTest::newRow("Left ends a selection at its start")
+        << 2 << Steps{{Qt::Key_Right, shift}, {Qt::Key_Right, shift}, {Qt::Key_Left, {}}} << -1;
+    QTest::newRow("Right ends a backward selection at its end")
+        << 6 << Steps{{Qt::Key_Left, shift}, {Qt::Key_Left, shift}, {Qt::Key_Right, {}}} << -1;
+    QTest::newRow("double click on punctuation") << 0 << Steps{} << 14;
+    QTest::newRow("double click on a word with an underscore") << 0 << Steps{} << 3;
+    QTest::newRow("double click on a word with a diaeresis") << 0 << Steps{} << 18;
+    QTest::newRow("double click on a word with a cedilla") << 0 << Steps{} << 28;
+}
+
+// Words as Qt's box finds them, around punctuation, underscores, combining marks other than the
+// acute accent, indentation and tabs.
+void TextBoxTest::wordsAsQt() {
+    QFETCH(int, from);
+    QFETCH(Steps, keys);
+    QFETCH(int, doubleClickAt);
+    const QString text = QStringLiteral("foo_bar (baz)... nai\u0308ve fac\u0327ade\n  two\tthree");
+    const std::unique_ptr<QPlainTextEdit> qt = qtAlike(text, from);
+    QVERIFY(qt != nullptr);
+    m_box->replaceText(text);
+    m_box->setCursorPosition(from);
+    const QPoint click = pointAt(std::max(doubleClickAt, 0));
+    for (QWidget* edit : {static_cast<QWidget*>(qt.get()), static_cast<QWidget*>(m_box.get())}) {
+        for (const KeyPress& key : keys) {
+            QTest::keyClick(edit, key.key, key.modifiers);
+        }
+        if (doubleClickAt >= 0) {
+            QWidget* viewport = edit == qt.get() ? qt->viewport() : m_box->viewport();
+            QTest::mouseDClick(viewport, Qt::LeftButton, {}, click);
+        }
+    }
+    QCOMPARE(TextBox::withNewlines(m_box->text()), qt->toPlainText());
+    QCOMPARE(m_box->anchorPosition(), qt->textCursor().anchor());
+    QCOMPARE(m_box->cursorPosition(), qt->textCursor().position());
+}
+
+void TextBoxTest::endOfAWrappedLineAsQt_data() {
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<int>("modifiers");
+    // Two words too long to share a line: the first line ends with the space after the first.
+    QTest::newRow("End") << 3 << int(Qt::NoModifier);
+    QTest::newRow("Shift+End") << 3 << int(Qt::ShiftModifier);
+    QTest::newRow("End on the last line") << 45 << int(Qt::NoModifier);
+}
+
+// End on a line wrapped at a space stops before the space, as in Qt's box.
+void TextBoxTest::endOfAWrappedLineAsQt() {
+    QFETCH(int, cursor);
+    QFETCH(int, modifiers);
+    const QString text = QString(40, u'a') + ' ' + QString(40, u'b') + QStringLiteral(" cc");
+    const std::unique_ptr<QPlainTextEdit> qt = qtAlike(text, cursor);
+    QVERIFY(qt != nullptr);
+    m_box->replaceText(text);
+    m_box->setCursorPosition(cursor);
+    QVERIFY(m_box->lineCount() > 1);
+    QTest::keyClick(qt.get(), Qt::Key_End, Qt::KeyboardModifiers(modifiers));
+    QTest::keyClick(m_box.get(), Qt::Key_End, Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(m_box->anchorPosition(), qt->textCursor().anchor());
+    QCOMPARE(m_box->cursorPosition(), qt->textCursor().position());
+    QCOMPARE(m_box->cursorRect().topLeft(), qt->cursorRect().topLeft());
+}
+
+void TextBoxTest::tripleClickDragAsQt_data() {
+    QTest::addColumn<int>("clickAt");
+    QTest::addColumn<int>("dragTo");
+    // On "one two" U+2029 "three four" U+2029 "five": paragraphs at 0, 8 and 19.
+    QTest::newRow("down into the middle paragraph") << 1 << 10;
+    QTest::newRow("down into the last paragraph") << 1 << 20;
+    QTest::newRow("up into the middle paragraph") << 20 << 10;
+    QTest::newRow("within the paragraph") << 9 << 12;
+}
+
+// A drag after a triple click selects whole paragraphs with their line breaks, as in Qt's box.
+void TextBoxTest::tripleClickDragAsQt() {
+    QFETCH(int, clickAt);
+    QFETCH(int, dragTo);
+    const QString text = QStringLiteral("one two\nthree four\nfive");
+    const std::unique_ptr<QPlainTextEdit> qt = qtAlike(text, 0);
+    QVERIFY(qt != nullptr);
+    m_box->replaceText(text);
+    m_box->setCursorPosition(0);
+    const QPoint click = pointAt(clickAt);
+    const QPoint to = pointAt(dragTo);
+    for (QWidget* viewport : {qt->viewport(), m_box->viewport()}) {
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, click);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, click);
+        QTest::mouseMove(viewport, to);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+    }
+    QCOMPARE(m_box->anchorPosition(), qt->textCursor().anchor());
+    QCOMPARE(m_box->cursorPosition(), qt->textCursor().position());
+}
+
+void TextBoxTest::caretRectAsQt_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("cursor");
+    const QString hanging = QStringLiteral("abc") + QString(200, u' ') + QStringLiteral("d");
+    QTest::newRow("in white space hanging past the edge") << hanging << 150;
+    QTest::newRow("after the white space hanging past the edge") << hanging << 203;
+    QTest::newRow("after a tab") << QStringLiteral("a\tb") << 2;
+    QTest::newRow("after two tabs") << QStringLiteral("a\t\tb") << 3;
+    QTest::newRow("after a letter with stacked marks")
+        << QStringLiteral("xa\u0308\u0323\u0330b") << 5;
+    QTest::newRow("in the second paragraph") << QStringLiteral("ab\ncd") << 4;
+    QTest::newRow("after punctuation") << QStringLiteral("\u201eA\u2026\u201c \u2013 b!") << 6;
+}
+
+// Where the caret is, as Qt's box puts it.
+void TextBoxTest::caretRectAsQt() {
+    QFETCH(QString, text);
+    QFETCH(int, cursor);
+    const std::unique_ptr<QPlainTextEdit> qt = qtAlike(text, cursor);
+    QVERIFY(qt != nullptr);
+    m_box->replaceText(text);
+    m_box->setCursorPosition(cursor);
+    const QRect ours = m_box->cursorRect();
+    const QRect theirs = qt->cursorRect();
+    QVERIFY2(ours.topLeft() == theirs.topLeft(),
+             qPrintable(QStringLiteral("caret at %1, %2; Qt's at %3, %4")
+                            .arg(ours.x())
+                            .arg(ours.y())
+                            .arg(theirs.x())
+                            .arg(theirs.y())));
+}
+
+void TextBoxTest::inputMethodRectanglesAsQt_data() {
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("cursor");
+    // Paragraphs of 14 units: 1490 is on the line of 1484, 1505 on the next.
+    QTest::newRow("a caret near the start") << 4 << 4;
+    QTest::newRow("a caret far into the text") << 1500 << 1500;
+    QTest::newRow("a selection over a line break") << 1490 << 1505;
+    QTest::newRow("a selection made backwards") << 1505 << 1490;
+}
+
+// The caret's and the anchor's rectangles and the caret's place in the whole text, as Qt's box
+// tells an input method, however far into the text.
+void TextBoxTest::inputMethodRectanglesAsQt() {
+    QFETCH(int, anchor);
+    QFETCH(int, cursor);
+    const QString text = QStringLiteral("jeden dva tri\n").repeated(150);
+    const std::unique_ptr<QPlainTextEdit> qt = qtAlike(text, anchor);
+    QVERIFY(qt != nullptr);
+    QTextCursor selection = qt->textCursor();
+    selection.setPosition(cursor, QTextCursor::KeepAnchor);
+    qt->setTextCursor(selection);
+    m_box->replaceText(text);
+    m_box->setCursorPosition(anchor);
+    m_box->setCursorPosition(cursor, true);
+    // The same lines in view: the caret's line second from the top.
+    const int top = static_cast<int>(m_box->lineAt(cursor)) - 1;
+    m_box->verticalScrollBar()->setValue(top);
+    qt->verticalScrollBar()->setValue(top);
+    for (const Qt::InputMethodQuery query : {Qt::ImCursorRectangle, Qt::ImAnchorRectangle}) {
+        const QRect ours = m_box->inputMethodQuery(query).toRect();
+        const QRect theirs = qt->inputMethodQuery(query).toRect();
+        QVERIFY2(ours.topLeft() == theirs.topLeft(),
+                 qPrintable(QStringLiteral("query %1: at %2, %3; Qt's at %4, %5")
+                                .arg(query)
+                                .arg(ours.x())
+                                .arg(ours.y())
+                                .arg(theirs.x())
+                                .arg(theirs.y())));
+    }
+    QCOMPARE(m_box->inputMethodQuery(Qt::ImAbsolutePosition),
+             qt->inputMethodQuery(Qt::ImAbsolutePosition));
+    // (Qt's box gives a paragraph's end in the selection as U+2029, the box as a newline.)
+    QCOMPARE(m_box->inputMethodQuery(Qt::ImCurrentSelection).toString(),
+             TextBox::withNewlines(qt->inputMethodQuery(Qt::ImCurrentSelection).toString()));
+    // The text around the caret is a part of the text, the caret and the anchor where they are
+    // in it.
+    const QString around = m_box->inputMethodQuery(Qt::ImSurroundingText).toString();
+    const int caretIn = m_box->inputMethodQuery(Qt::ImCursorPosition).toInt();
+    const int anchorIn = m_box->inputMethodQuery(Qt::ImAnchorPosition).toInt();
+    QCOMPARE(text.mid(cursor - caretIn, around.size()), around);
+    QCOMPARE(anchorIn - caretIn, anchor - cursor);
+    QCOMPARE(m_box->inputMethodQuery(Qt::ImTextBeforeCursor).toString(), around.left(caretIn));
+    QCOMPARE(m_box->inputMethodQuery(Qt::ImTextAfterCursor).toString(), around.mid(caretIn));
+}
+
+// A font change with text in the box lays the text out anew: the same lines, scroll range and
+// view of the caret as Qt's box given the same font.
+void TextBoxTest::fontChangeWithTextAsQt() {
+    const QString text = QStringLiteral("slovo ").repeated(150);
+    const std::unique_ptr<QPlainTextEdit> qt = qtAlike(text, 0);
+    QVERIFY(qt != nullptr);
+    m_box->replaceText(text);
+    m_box->setCursorPosition(0);
+    QFont larger = m_box->font();
+    larger.setPointSizeF(larger.pointSizeF() * 1.6);
+    m_box->setFont(larger);
+    qt->setFont(larger);
+    QCOMPARE(m_box->verticalScrollBar()->maximum(), qt->verticalScrollBar()->maximum());
+    QCOMPARE(m_box->lineCount(), qt->document()->firstBlock().layout()->lineCount());
+    for (QWidget* edit : {static_cast<QWidget*>(qt.get()), static_cast<QWidget*>(m_box.get())}) {
+        QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Up);
+    }
+    QCOMPARE(m_box->verticalScrollBar()->value(), qt->verticalScrollBar()->value());
+    QCOMPARE(m_box->cursorPosition(), qt->textCursor().position());
+}
+
+namespace {
+// The box around what is painted in a colour other than the background's.
+QRect inkIn(const QImage& image, const QColor& background) {
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y) != background) {
+                ink |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return ink;
+}
+} // namespace
+
+// What the box paints lies where Qt's box paints the same lines, scrolled, down to the line cut
+// off at the bottom.
+void TextBoxTest::paintedAsQt() {
+    m_box->setFixedSize(393, 100);
+    QString text;
+    for (int i = 1; i <= 12; ++i) {
+        text += QStringLiteral("Hlava %1 \u2013 \u00e9\u0301t\u00fbde\n").arg(i);
+    }
+    const std::unique_ptr<QPlainTextEdit> qt = qtAlike(text, 0);
+    QVERIFY(qt != nullptr);
+    m_box->replaceText(text);
+    m_box->setCursorPosition(0);
+    QImage images[2];
+    QWidget* edits[] = {m_box.get(), qt.get()};
+    for (int which = 0; which < 2; ++which) {
+        auto* area = static_cast<QAbstractScrollArea*>(edits[which]);
+        area->clearFocus(); // no caret
+        area->verticalScrollBar()->setValue(1);
+        images[which] = area->viewport()->grab().toImage();
+    }
+    const QColor base = m_box->palette().color(QPalette::Base);
+    const QRect ours = inkIn(images[0], base);
+    const QRect theirs = inkIn(images[1], base);
+    const auto near = [](int a, int b) { return std::abs(a - b) <= 1; };
+    QVERIFY2(near(ours.left(), theirs.left()) && near(ours.top(), theirs.top()) &&
+                 near(ours.right(), theirs.right()) && near(ours.bottom(), theirs.bottom()),
+             qPrintable(QStringLiteral("ink from %1, %2 to %3, %4; Qt's from %5, %6 to %7, %8")
+                            .arg(ours.left())
+                            .arg(ours.top())
+                            .arg(ours.right())
+                            .arg(ours.bottom())
+                            .arg(theirs.left())
+                            .arg(theirs.top())
+                            .arg(theirs.right())
+                            .arg(theirs.bottom())));
+}
+
+// Selected text in the highlighted-text colour on the highlight.
+void TextBoxTest::selectionColours() {
+    QPalette colours = m_box->palette();
+    colours.setColor(QPalette::Base, Qt::white);
+    colours.setColor(QPalette::Text, Qt::black);
+    colours.setColor(QPalette::Highlight, Qt::blue);
+    colours.setColor(QPalette::HighlightedText, Qt::red);
+    m_box->setPalette(colours);
+    QFont large = m_box->font();
+    large.setPixelSize(30);
+    large.setBold(true);
+    m_box->setFont(large);
+    m_box->replaceText(QStringLiteral("IHI IHI"));
+    m_box->setCursorPosition(4);
+    m_box->setCursorPosition(7, true);
+    m_box->clearFocus(); // no caret
+    const QImage image = m_box->viewport()->grab().toImage();
+    const QRect selected = m_box->characterRect(4) | m_box->characterRect(6);
+    const QRect plain = m_box->characterRect(0) | m_box->characterRect(2);
+    int red = 0;
+    int blue = 0;
+    int black = 0;
+    for (int y = selected.top(); y <= selected.bottom(); ++y) {
+        for (int x = selected.left(); x <= selected.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            red += c.red() > 200 && c.green() < 60 && c.blue() < 60;
+            blue += c == QColor(Qt::blue);
+            black += c == QColor(Qt::black);
+        }
+    }
+    QVERIFY2(red > 0 && blue > 0 && black == 0,
+             qPrintable(QStringLiteral("%1 red, %2 blue, %3 black").arg(red).arg(blue).arg(black)));
+    int plainBlack = 0;
+    for (int y = plain.top(); y <= plain.bottom(); ++y) {
+        for (int x = plain.left(); x <= plain.right(); ++x) {
+            plainBlack += image.pixelColor(x, y) == QColor(Qt::black);
+            QVERIFY(image.pixelColor(x, y) != QColor(Qt::blue));
+        }
+    }
+    QVERIFY(plainBlack > 0);
+}
+
+// The caret is drawn while the box has the focus, and the drop caret while a drag is over it.
+void TextBoxTest::caretOnlyWithFocusOrDrop() {
+    m_box.reset();
+    QWidget window;
+    auto* box = new TextBox(&window);
+    auto* other = new QLineEdit(&window);
+    box->setGeometry(0, 0, 393, 89);
+    other->setGeometry(0, 100, 100, 20);
+    window.resize(400, 130);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    box->setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const QColor text = box->palette().color(QPalette::Text);
+    // A column of the text's colour where the caret is, after a space so that no letter is; the
+    // drop caret is where the caret is too in what follows.
+    const auto caretShown = [box, &text]() {
+        const QImage image = box->viewport()->grab().toImage();
+        const QRect rect = box->cursorRect();
+        return image.pixelColor(rect.x(), rect.center().y()) == text;
+    };
+    QTest::keyClicks(box, QStringLiteral("ab "));
+    QVERIFY(caretShown());
+    QTest::keyClick(box, Qt::Key_Tab);
+    QVERIFY(other->hasFocus());
+    box->appendText(QStringLiteral("cd ")); // as a command writes, the caret moving with it
+    QCOMPARE(box->cursorPosition(), 6);
+    QVERIFY(!caretShown());
+    // Text dragged from another program over the end of the line, and away again.
+    QMimeData data;
+    data.setText(QStringLiteral("x"));
+    const QPoint over(300, 10);
+    QDragEnterEvent enter(over, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(box->viewport(), &enter);
+    QVERIFY(enter.isAccepted());
+    QVERIFY(caretShown());
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(box->viewport(), &leave);
+    QVERIFY(!caretShown());
+    QTest::keyClick(other, Qt::Key_Backtab, Qt::ShiftModifier);
+    QVERIFY(box->hasFocus());
+    QVERIFY(caretShown());
 }
 
 QTEST_MAIN(TextBoxTest)

@@ -86,6 +86,11 @@ void TextPartsTest::lineBreaking_data() {
     QTest::newRow("a tab goes to the next stop") << "A\tBCD" << Starts{0, 2} << 30.0 << 99;
     QTest::newRow("a tab goes to the stop, not a stop further")
         << "AAA\tB" << Starts{0} << 20.0 << 99;
+    QTest::newRow("a tab past the edge at a paragraph's end adds no line")
+        << "AAAA\t\u2029B" << Starts{0, 6} << 80.0 << 99;
+    QTest::newRow("a tab past the edge inside a paragraph ends its line")
+        << "AAAA\tB" << Starts{0, 5} << 80.0 << 99;
+    QTest::newRow("ideographic space is a break") << "AAA\u3000BBB" << Starts{0, 4} << 80.0 << 99;
     QTest::newRow("zero-width characters are cut at the maximum length")
         << QString(10, QChar(0x2060)) << Starts{0, 4, 8} << 80.0 << 4;
     QTest::newRow("empty") << "" << Starts{0} << 80.0 << 99;
@@ -138,6 +143,8 @@ void TextPartsTest::lineBreaking() {
 void TextPartsTest::graphemeClusters_data() {
     QTest::addColumn<QString>("cluster");
     QTest::newRow("letter with two accents") << "e\u0301\u0323";
+    QTest::newRow("letter with six stacked marks") << "a\u0308\u0323\u0330\u0331\u0304\u0306";
+    QTest::newRow("cedilla") << "c\u0327";
     QTest::newRow("Hebrew letter with dagesh") << "\u05D1\u05BC";
     QTest::newRow("Devanagari consonant with vowel sign") << "\u0915\u093F";
     QTest::newRow("Arabic letter with fatha") << "\u0628\u064E";
@@ -211,7 +218,8 @@ void TextPartsTest::sentences() {
 void TextPartsTest::historyBudget_data() {
     // Each step: "insert N" (N units added at the end, a letter of its own for each, from a on),
     // "type N" (N keys typed at the end), "replace N" (the whole text replaced by N units),
-    // "undo", "redo".
+    // "move N" (the first N units moved to the end in one step of two changes, as a drag moves
+    // them), "undo", "redo".
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<int>("undoSteps");
     QTest::addColumn<int>("redoSteps");
@@ -236,6 +244,8 @@ void TextPartsTest::historyBudget_data() {
         << QString();
     QTest::newRow("a new step drops what could be redone")
         << QStringList{"insert 100", "insert 100", "undo", "insert 50"} << 2 << 0 << QString();
+    QTest::newRow("past the budget a step of two changes goes whole")
+        << QStringList{"insert 200", "move 100", "insert 700"} << 1 << 0 << QString(200, u'a');
     QTest::newRow("steps to redo that a new step drops free their share")
         << QStringList{"insert 300", "insert 300", "undo", "insert 300", "insert 300"} << 2 << 0
         << QString(300, u'a');
@@ -261,6 +271,10 @@ void TextPartsTest::historyBudget() {
                 const qsizetype at = document.size();
                 document.replace(at, 0, QStringLiteral("t"), TextDocument::Join::Typing);
             }
+        } else if (verb == QLatin1String("move")) {
+            const QString moved = document.text().left(count);
+            document.replace(0, count, QString());
+            document.replace(document.size(), 0, moved, TextDocument::Join::Never, true);
         } else if (verb == QLatin1String("replace")) {
             document.replace(0, end, QString(count, QLatin1Char('r')));
         } else if (verb == QLatin1String("undo")) {
