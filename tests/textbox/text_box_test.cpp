@@ -796,7 +796,13 @@ void TextBoxTest::autoScrollFasterFurther() {
         const int from = bar->value();
         QElapsedTimer timer;
         timer.start();
-        QTest::qWait(400);
+        if (which == 0) {
+            QTest::qWait(400);
+        } else {
+            // Far past it, a line every millisecond: twenty lines in 750 ms however a loaded
+            // machine spreads them (a line per 76 ms, as near the edge, would take 1.5 s).
+            QTRY_VERIFY_WITH_TIMEOUT(std::abs(bar->value() - from) >= 20, 750);
+        }
         lines[which] = std::abs(bar->value() - from);
         waited[which] = static_cast<int>(timer.elapsed());
         const QRect end = m_box->cursorRect();
@@ -811,10 +817,6 @@ void TextBoxTest::autoScrollFasterFurther() {
     // A timer never fires early: near the edge at most a line per 76 ms.
     QVERIFY2(lines[0] <= waited[0] / 76 + 1,
              qPrintable(QStringLiteral("%1 lines in %2 ms").arg(lines[0]).arg(waited[0])));
-    for (const int far : {1, 2}) {
-        // Far past it, a line every millisecond or as fast as a loaded machine paints.
-        QVERIFY2(lines[far] >= 2 * std::max(lines[0], 5), qPrintable(QString::number(lines[far])));
-    }
 }
 
 void TextBoxTest::x11KeysAsQt_data() {
