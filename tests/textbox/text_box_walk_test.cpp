@@ -201,7 +201,7 @@ private:
 };
 
 // Where a user clicks to put the caret before `position`: inside the character there, in its
-// first quarter, by the side's own geometry; past the end of a line's text, just after it.
+// first quarter; past the end of a line's text, just after it.
 QPoint pointAt(const Side& side, qsizetype position) {
     const QString text = side.text();
     const QRect here = side.caretRect(position);
@@ -400,11 +400,16 @@ bool Generator::accentsNear(const TextBox& box, Qt::Key key) {
     return false;
 }
 
-// A position in a line that is in view, at the start of a character.
+// A position on a line in view (its middle above the view's bottom edge), at the start of a
+// character of that line, where a click finds it: after a combining accent Qt's box puts a
+// click at the end of the run, so not there.
 qsizetype Generator::visiblePosition(const TextBox& box) {
     const qsizetype first = box.verticalScrollBar()->value();
-    const qsizetype last =
-        std::min(box.lineCount(), first + box.verticalScrollBar()->pageStep()) - 1;
+    qsizetype last = first;
+    while (last + 1 < box.lineCount() &&
+           box.characterRect(box.lineStart(last + 1)).center().y() < box.viewport()->height()) {
+        ++last;
+    }
     const qsizetype line = first + below(static_cast<int>(last - first + 1));
     const qsizetype start = box.lineStart(line);
     const qsizetype end = line + 1 < box.lineCount() ? box.lineStart(line + 1) : box.text().size();
@@ -414,11 +419,10 @@ qsizetype Generator::visiblePosition(const TextBox& box) {
     }
     const std::vector<qsizetype> starts = boundaries(box.text());
     position = *(std::upper_bound(starts.begin(), starts.end(), position) - 1);
-    // Not just right of an accent: Qt's box puts a click there at the end of the run.
-    while (position > 0 && afterAccent(box.text(), position)) {
+    while (position > start && afterAccent(box.text(), position)) {
         position = *(std::lower_bound(starts.begin(), starts.end(), position) - 1);
     }
-    return position;
+    return std::max(position, start);
 }
 
 Action Generator::choose(const TextBox& box) {
@@ -566,8 +570,15 @@ private slots:
     void walk();
 
 private:
-    void perform(const Side& side, const Action& action);
-    void drop(const Side& side, const Action& action);
+    // Where the action's mouse events go, the same for both boxes.
+    struct Points {
+        QPoint at;
+        QPoint to;  // when the action drags
+        QPoint via; // when the drag goes through a point first
+    };
+    Points pointsOf(const Action& action) const;
+    void perform(const Side& side, const Action& action, const Points& points);
+    static void drop(const Side& side, const Action& action, const QPoint& point);
     QString differences() const;
     QString lineDifferences() const;
     // Performs the action on both boxes; how they then differ, or nothing.
@@ -625,10 +636,9 @@ void TextBoxWalkTest::cleanup() {
     m_window.reset();
 }
 
-void TextBoxWalkTest::drop(const Side& side, const Action& action) {
+void TextBoxWalkTest::drop(const Side& side, const Action& action, const QPoint& point) {
     QMimeData data;
     data.setText(action.text);
-    const QPoint point = pointAt(side, action.at);
     const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
     QDragEnterEvent enter(point, actions, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(side.viewport(), &enter);
@@ -646,19 +656,36 @@ void TextBoxWalkTest::drop(const Side& side, const Action& action) {
     QApplication::sendEvent(side.viewport(), &dropEvent);
 }
 
-void TextBoxWalkTest::perform(const Side& side, const Action& action) {
+// A user points at what they see: one point for both boxes, from the box's lines as they are
+// before the action (a click point found by each box's own geometry could round to a pixel
+// that one box gives to the next character).
+TextBoxWalkTest::Points TextBoxWalkTest::pointsOf(const Action& action) const {
+    Points points;
+    if (action.kind == Action::Kind::Key || action.kind == Action::Kind::Copy) {
+        return points;
+    }
+    points.at = pointAt(*m_boxSide, action.at);
+    if (action.to >= 0) {
+        points.to = pointAt(*m_boxSide, action.to);
+    }
+    if (action.via >= 0) {
+        points.via = pointAt(*m_boxSide, action.via);
+    }
+    return points;
+}
+
+void TextBoxWalkTest::perform(const Side& side, const Action& action, const Points& points) {
     QWidget* viewport = side.viewport();
     side.widget()->setFocus(Qt::OtherFocusReason);
     const auto dragTo = [&](Qt::KeyboardModifiers modifiers) {
         if (action.to >= 0) {
             if (action.via >= 0) {
-                QTest::mouseMove(viewport, pointAt(side, action.via));
+                QTest::mouseMove(viewport, points.via);
             }
-            const QPoint to = pointAt(side, action.to);
-            QTest::mouseMove(viewport, to);
-            QTest::mouseRelease(viewport, Qt::LeftButton, modifiers, to);
+            QTest::mouseMove(viewport, points.to);
+            QTest::mouseRelease(viewport, Qt::LeftButton, modifiers, points.to);
         } else {
-            QTest::mouseRelease(viewport, Qt::LeftButton, modifiers, pointAt(side, action.at));
+            QTest::mouseRelease(viewport, Qt::LeftButton, modifiers, points.at);
         }
     };
     switch (action.kind) {
@@ -668,12 +695,12 @@ void TextBoxWalkTest::perform(const Side& side, const Action& action) {
     case Action::Kind::Copy:
         break;
     case Action::Kind::Click:
-        QTest::mouseClick(viewport, Qt::LeftButton, action.modifiers, pointAt(side, action.at));
+        QTest::mouseClick(viewport, Qt::LeftButton, action.modifiers, points.at);
         break;
     case Action::Kind::DoubleClick:
     case Action::Kind::TripleClick: {
         // As X11 delivers them: press, release, double click, release, then a third press.
-        const QPoint at = pointAt(side, action.at);
+        const QPoint at = points.at;
         QTest::mousePress(viewport, Qt::LeftButton, {}, at);
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
         QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
@@ -685,11 +712,11 @@ void TextBoxWalkTest::perform(const Side& side, const Action& action) {
         break;
     }
     case Action::Kind::Drag:
-        QTest::mousePress(viewport, Qt::LeftButton, {}, pointAt(side, action.at));
+        QTest::mousePress(viewport, Qt::LeftButton, {}, points.at);
         dragTo({});
         break;
     case Action::Kind::Drop:
-        drop(side, action);
+        drop(side, action, points.at);
         break;
     }
 }
@@ -781,10 +808,11 @@ QString TextBoxWalkTest::step(const Action& action) {
         clipboard->setText(action.text);
     }
     const QString before = clipboard->text();
-    perform(*m_boxSide, action);
+    const Points points = pointsOf(action);
+    perform(*m_boxSide, action, points);
     m_boxCopied = clipboard->text() != before ? clipboard->text() : QString();
     clipboard->setText(before);
-    perform(*m_qtSide, action);
+    perform(*m_qtSide, action, points);
     m_qtCopied = clipboard->text() != before ? clipboard->text() : QString();
     QCoreApplication::processEvents();
     if (action.kind == Action::Kind::DoubleClick || action.kind == Action::Kind::TripleClick) {
