@@ -254,8 +254,9 @@ std::vector<qsizetype> boundaries(const QString& text) {
 //   after white space, which Qt's box does not place as the box does, is not typed).
 // And left out where Qt's box does what its internals happen to make of it, below where each is
 // generated: a second Backspace or Delete in a row, Shift+click after undo following a double
-// click, Enter in an empty box, a drop into a long text or at its very start, a drag from inside
-// the selection (no drag loop on the offscreen platform; tested on X11).
+// click, Enter in an empty box or over a selection from its start, a paste at the very start,
+// a drop into a long text or at its very start, a drag from inside the selection (no drag loop
+// on the offscreen platform; tested on X11).
 class Generator {
 public:
     explicit Generator(quint32 seed) : m_random(seed) {}
@@ -436,9 +437,10 @@ Action Generator::choose(const TextBox& box) {
     }
     if (kind < 36) {
         const Qt::KeyboardModifiers modifiers = chance(70) ? Qt::NoModifier : Qt::ShiftModifier;
-        // Enter in an empty box, or over all its text: Qt's box records an undo step more,
-        // which changes nothing when undone.
-        if (modifiers == Qt::NoModifier && box.selectionEnd() - box.selectionStart() == size) {
+        // Enter in an empty box, or over a selection from the start: Qt's box records an undo
+        // step more, which changes nothing when undone.
+        if (modifiers == Qt::NoModifier && box.selectionStart() == 0 &&
+            (box.hasSelection() || size == 0)) {
             return typed(QStringLiteral("e"));
         }
         return key(Qt::Key_Return, modifiers);
@@ -486,9 +488,14 @@ Action Generator::choose(const TextBox& box) {
     if (kind < 78) {
         const Qt::Key keys[] = {Qt::Key_A, Qt::Key_X, Qt::Key_C, Qt::Key_V,
                                 Qt::Key_Z, Qt::Key_Z, Qt::Key_Y};
-        const Qt::Key editing = keys[below(7)];
+        Qt::Key editing = keys[below(7)];
         if (editing == Qt::Key_Z && chance(25)) {
             return key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); // redo
+        }
+        // A paste at the very start: when it is undone, Qt's box puts the caret at the end of
+        // the first paragraph instead of at the start.
+        if (editing == Qt::Key_V && box.selectionStart() == 0) {
+            editing = Qt::Key_C;
         }
         return key(editing, Qt::ControlModifier);
     }
