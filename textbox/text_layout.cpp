@@ -80,6 +80,7 @@ linebreak::Geometry TextLayout::geometry() const {
     linebreak::Geometry geometry;
     geometry.width = m_width;
     geometry.tabStop = tabStop;
+    geometry.inkReach = std::max<qreal>(0, -QFontMetricsF(m_font).minRightBearing());
     return geometry;
 }
 
