@@ -227,6 +227,25 @@ bool afterAccent(const QString& text, qsizetype position) {
     return position > 0 && text.at(position - 1).category() == QChar::Mark_NonSpacing;
 }
 
+// Where on a line the places start that Qt's box puts elsewhere on the screen: after a tab that
+// follows a character of another font (outside the BMP, as U+1D538) on a line that starts inside
+// a run of the main font, Qt's box draws the tab up to a character's width longer than its layout
+// laid it out, and finds clicks and Up and Down by that. -1 when the whole line is alike.
+qsizetype tabAfterFallback(const TextBox& box, qsizetype line) {
+    const QString& text = box.text();
+    const qsizetype end =
+        line + 1 < box.lineCount() ? box.lineStart(line + 1) : static_cast<qsizetype>(text.size());
+    bool fallback = false;
+    for (qsizetype i = box.lineStart(line); i < end; ++i) {
+        if (text.at(i).isHighSurrogate()) {
+            fallback = true;
+        } else if (fallback && text.at(i) == QLatin1Char('\t')) {
+            return i + 1;
+        }
+    }
+    return -1;
+}
+
 // Every grapheme boundary of the text, where a caret may stand.
 std::vector<qsizetype> boundaries(const QString& text) {
     std::vector<qsizetype> out{0};
@@ -249,6 +268,8 @@ std::vector<qsizetype> boundaries(const QString& text) {
 // - input methods, which see 1,000 characters around the caret and not the whole paragraph;
 // - after End on a line that wraps without white space the box shows the caret at that line's
 //   end and Home, End, Up and Down go on from there; Qt's box shows it at the next line's start;
+// - a click or an Up or Down move right of a tab that follows a character of another font: Qt's
+//   box draws such a tab wider than its layout laid it out, when the line starts inside a run;
 // - a click or an Up or Down move just right of a letter with a combining accent finds the
 //   nearest place between characters; Qt's box may find the end of the run (and an accent alone
 //   after white space, which Qt's box does not place as the box does, is not typed).
@@ -381,8 +402,9 @@ QString Generator::snippet() {
 }
 
 // Up, Down, PageUp and PageDown find their place on the lines they pass with the caret's x.
-// On a line with a combining accent Qt's box may find the end of the run instead: no such moves
-// there.
+// On a line with a combining accent Qt's box may find the end of the run instead, and on a line
+// with a tab after a character of another font it finds x by a tab wider than laid out: no such
+// moves there.
 bool Generator::accentsNear(const TextBox& box, Qt::Key key) {
     if (key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_PageUp &&
         key != Qt::Key_PageDown) {
@@ -392,6 +414,11 @@ bool Generator::accentsNear(const TextBox& box, Qt::Key key) {
     const qsizetype line = box.lineAt(box.cursorPosition());
     const qsizetype first = std::max<qsizetype>(0, line - reach);
     const qsizetype last = std::min(box.lineCount() - 1, line + reach);
+    for (qsizetype i = first; i <= last; ++i) {
+        if (tabAfterFallback(box, i) >= 0) {
+            return true;
+        }
+    }
     const qsizetype end = last + 1 < box.lineCount() ? box.lineStart(last + 1) : box.text().size();
     for (qsizetype i = box.lineStart(first); i < end; ++i) {
         if (box.text().at(i).category() == QChar::Mark_NonSpacing) {
@@ -417,6 +444,10 @@ qsizetype Generator::visiblePosition(const TextBox& box) {
     qsizetype position = start + below(static_cast<int>(end - start + 1));
     if (position == end && line + 1 < box.lineCount()) {
         position = end - 1; // the next line's start is not on this line
+    }
+    const qsizetype shifted = tabAfterFallback(box, line);
+    if (shifted >= 0 && position >= shifted) {
+        position = shifted - 1; // before the tab that Qt's box draws wider
     }
     const std::vector<qsizetype> starts = boundaries(box.text());
     position = *(std::upper_bound(starts.begin(), starts.end(), position) - 1);
@@ -555,6 +586,10 @@ Action Generator::dragged(const TextBox& box, Action::Kind kind, qsizetype at) {
     qsizetype via = *(std::upper_bound(starts.begin(), starts.end(), (at + action.to) / 2) - 1);
     while (via > 0 && afterAccent(box.text(), via)) {
         via = *(std::lower_bound(starts.begin(), starts.end(), via) - 1);
+    }
+    const qsizetype shifted = tabAfterFallback(box, box.lineAt(via));
+    if (shifted >= 0 && via >= shifted) {
+        via = box.lineStart(box.lineAt(via));
     }
     action.via = via;
     return action;
