@@ -499,6 +499,10 @@ void TextControl::keyPress(QKeyEvent* event) {
         } else if (m_cursor < text.size()) {
             edit(m_cursor, boundaries::nextGrapheme(text, m_cursor) - m_cursor, QString(),
                  Caret::AfterInsertion, TextDocument::Join::Deleting);
+        } else {
+            // Nothing to delete at the end; Up and Down still start again from the caret's x, as
+            // in Qt's box (Backspace with nothing before the caret keeps the column).
+            m_desiredX = -1;
         }
         break;
     case EditKey::ParagraphSeparator:

@@ -984,6 +984,9 @@ void TextBoxWalkTest::scripted_data() {
         << pasted(QStringLiteral("one two"), {dropped(QStringLiteral("x\ny "), 4), ctrlZ});
     QTest::newRow("white space before a word too long for a line is no place to break")
         << pasted(QStringLiteral("   WWWWWWWWWWWWWWWWWWWWWWW"), {});
+    QTest::newRow("Delete with nothing after the caret: Up starts from the caret's column")
+        << pasted(QStringLiteral("abcdef\nab"),
+                  {click(6), key(Qt::Key_Down), key(Qt::Key_Delete), key(Qt::Key_Up)});
     QTest::newRow("a tab past the edge ends its line")
         << pasted(QStringLiteral("WWWWWWWWW\t\t  word"), {});
 }
