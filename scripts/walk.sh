@@ -35,6 +35,10 @@ fi
 out="$root/build/walk"
 mkdir -p "$out"
 rm -f "$out"/seed-*.log
+# A copy, so that a rebuild while a long walk runs does not pull the program from under it.
+cp "$walk" "$out/text_box_walk_test.$$"
+walk="$out/text_box_walk_test.$$"
+trap 'rm -f "$walk"' EXIT
 
 export QT_QPA_PLATFORM=offscreen SIFROVANIE_WALK_STEPS="$steps" WALK="$walk" OUT="$out"
 started=$(date +%s)

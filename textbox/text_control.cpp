@@ -315,6 +315,8 @@ void TextControl::undo() {
     keepPrimarySelection();
     if (const std::optional<TextDocument::Restored> restored = m_document.undo()) {
         showRestored(*restored);
+    } else {
+        m_view.ensureCaretVisible(); // as Qt's box, with nothing to undo
     }
 }
 
@@ -322,6 +324,8 @@ void TextControl::redo() {
     keepPrimarySelection();
     if (const std::optional<TextDocument::Restored> restored = m_document.redo()) {
         showRestored(*restored);
+    } else {
+        m_view.ensureCaretVisible(); // as Qt's box, with nothing to redo
     }
 }
 
