@@ -79,9 +79,14 @@ inline double tabEnd(double x, double tabStop) {
 // ends its line when it reaches past the edge; a line whose text still does not fit (its first
 // word is too long, or a word before a line separator, which is not checked) is broken again
 // anywhere between clusters, each checked as a word.
+//
+// `textWidth`, if given, gets the line's width as Qt's layout counts it (QTextLine's natural
+// width): its text with the white space that fits at a paragraph's end, and the ink past the
+// last character where the breaking measured it.
 template <class Advance, class Clusters, class Overhang = NoOverhang>
 Index nextLineStart(std::u16string_view text, Index start, const Geometry& geometry,
-                    Advance&& advance, Clusters&& clusters, Overhang&& overhang = {}) {
+                    Advance&& advance, Clusters&& clusters, Overhang&& overhang = {},
+                    double* textWidth = nullptr) {
     const auto size = static_cast<Index>(text.size());
     Index paragraphEnd = start;
     while (paragraphEnd < size && at(text, paragraphEnd) != 0x2029) {
@@ -227,13 +232,16 @@ Index nextLineStart(std::u16string_view text, Index start, const Geometry& geome
         if (!inkKnown && !lastWasSpace) {
             ink = inkBefore(i);
         }
-        double textWidth = lineWidth + ink;
+        double width = lineWidth + ink;
         if (lineEnd == start) {
             lineEnd += wordLength;
-            textWidth += wordWidth;
+            width += wordWidth;
         }
-        if (!anywhere && textWidth > geometry.width) {
+        if (!anywhere && width > geometry.width) {
             continue;
+        }
+        if (textWidth != nullptr) {
+            *textWidth = width;
         }
         Index next = lineEnd + spaceLength;
         if (next > limit && next - start > geometry.maxLength) {
