@@ -88,8 +88,11 @@ Index nextLineStart(std::u16string_view text, Index start, const Geometry& geome
                     Advance&& advance, Clusters&& clusters, Overhang&& overhang = {},
                     double* textWidth = nullptr) {
     const auto size = static_cast<Index>(text.size());
+    // The paragraph's end, looked for only as far as a line may reach: a line costs the same in a
+    // paragraph of millions of characters as in a short one.
+    const Index reach = std::min(size, start + std::max<Index>(2, geometry.maxLength) + 1);
     Index paragraphEnd = start;
-    while (paragraphEnd < size && at(text, paragraphEnd) != 0x2029) {
+    while (paragraphEnd < reach && at(text, paragraphEnd) != 0x2029) {
         ++paragraphEnd;
     }
     const Index limit = std::min(paragraphEnd, start + std::max<Index>(2, geometry.maxLength));
