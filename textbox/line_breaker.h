@@ -88,14 +88,10 @@ Index nextLineStart(std::u16string_view text, Index start, const Geometry& geome
                     Advance&& advance, Clusters&& clusters, Overhang&& overhang = {},
                     double* textWidth = nullptr) {
     const auto size = static_cast<Index>(text.size());
-    // The paragraph's end, looked for only as far as a line may reach: a line costs the same in a
-    // paragraph of millions of characters as in a short one.
-    const Index reach = std::min(size, start + std::max<Index>(2, geometry.maxLength) + 1);
-    Index paragraphEnd = start;
-    while (paragraphEnd < reach && at(text, paragraphEnd) != 0x2029) {
-        ++paragraphEnd;
-    }
-    const Index limit = std::min(paragraphEnd, start + std::max<Index>(2, geometry.maxLength));
+    // Where the paragraph ends (U+2029 or the text's end), found on the way, so that a line
+    // costs what its own characters do in a paragraph of any length.
+    const auto paragraphEndsAt = [&](Index i) { return i >= size || at(text, i) == 0x2029; };
+    const Index limit = std::min(size, start + std::max<Index>(2, geometry.maxLength));
     const auto codePointAt = [&](Index i, Index& length) {
         const char16_t c = at(text, i);
         length = 1;
@@ -150,15 +146,20 @@ Index nextLineStart(std::u16string_view text, Index start, const Geometry& geome
         bool found = false;
         bool separator = false; // the line ends with a line separator, before the paragraph's end
         Index i = start;
-        while (i < paragraphEnd && !found) {
+        bool tooLong = false; // a word reaches the most units a line takes
+        while (!paragraphEndsAt(i) && !found) {
             ink = 0;
             inkKnown = false;
             const char16_t c = at(text, i);
             if (i >= limit) {
-                if (anywhere || lineEnd == start) {
+                if (lineEnd > start) {
+                    return lineEnd + spaceLength;
+                }
+                if (anywhere) {
                     return cutAtLimit();
                 }
-                return lineEnd + spaceLength;
+                tooLong = true; // its first word: broken anywhere, as one that does not fit
+                break;
             }
             if (c == u'\t') {
                 lastWasSpace = true;
@@ -182,7 +183,7 @@ Index nextLineStart(std::u16string_view text, Index start, const Geometry& geome
                 separator = true;
             } else if (isSpace(c)) {
                 lastWasSpace = true;
-                while (i < paragraphEnd && i < limit && isSpace(at(text, i)) &&
+                while (!paragraphEndsAt(i) && i < limit && isSpace(at(text, i)) &&
                        at(text, i) != u'\t') {
                     Index length = 1;
                     spaceWidth += advance(codePointAt(i, length));
@@ -201,17 +202,37 @@ Index nextLineStart(std::u16string_view text, Index start, const Geometry& geome
                     wordWidth += advance(codePointAt(i, length));
                     wordLength += length;
                     i += length;
-                    if (i >= paragraphEnd || isSpace(at(text, i)) || at(text, i) == 0x2028 ||
+                    if (paragraphEndsAt(i) || isSpace(at(text, i)) || at(text, i) == 0x2028 ||
                         at(text, i - 1) == 0x200B) {
                         breakable = true;
                         break;
                     }
-                    if (isSeparator(at(text, i)) || i >= limit) {
+                    if (isSeparator(at(text, i))) {
                         break;
                     }
-                    if (anywhere && clusters.startAtOrBefore(i) == i) {
+                    const bool clusterEnds = clusters.startAtOrBefore(i) == i;
+                    if (anywhere && clusterEnds) {
                         break;
                     }
+                    // A word already too wide: no need to read on to its end (a word of
+                    // millions of characters costs no more than one line's).
+                    if ((!anywhere && lineWidth + spaceWidth + wordWidth > geometry.width) ||
+                        (i >= limit && clusterEnds)) {
+                        breakable = true;
+                        break;
+                    }
+                }
+                if (i > limit) {
+                    // A cluster reaches past the most units a line takes: the line ends
+                    // before it.
+                    if (lineEnd > start) {
+                        return lineEnd + spaceLength;
+                    }
+                    return cutAtLimit();
+                }
+                if (!anywhere && lineEnd == start && spaceWidth + wordWidth > geometry.width) {
+                    tooLong = true; // its first word: broken anywhere, as Qt's layout does then
+                    break;
                 }
                 if (breakable || anywhere) {
                     const double wasInk = ink;
@@ -228,6 +249,9 @@ Index nextLineStart(std::u16string_view text, Index start, const Geometry& geome
                     }
                 }
             }
+        }
+        if (tooLong) {
+            continue;
         }
         if (!found) {
             full(); // the paragraph's end
@@ -250,8 +274,8 @@ Index nextLineStart(std::u16string_view text, Index start, const Geometry& geome
         if (next > limit && next - start > geometry.maxLength) {
             next = cutAtLimit();
         }
-        if (!separator && next >= paragraphEnd && paragraphEnd < size) {
-            return paragraphEnd + 1;
+        if (!separator && next < size && at(text, next) == 0x2029) {
+            return next + 1;
         }
         return std::min(size, std::max(next, start + 1));
     }
