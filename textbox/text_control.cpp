@@ -315,6 +315,8 @@ void TextControl::undo() {
     keepPrimarySelection();
     if (const std::optional<TextDocument::Restored> restored = m_document.undo()) {
         showRestored(*restored);
+    } else {
+        m_view.ensureCaretVisible(); // as Qt's box, with nothing to undo
     }
 }
 
@@ -322,6 +324,8 @@ void TextControl::redo() {
     keepPrimarySelection();
     if (const std::optional<TextDocument::Restored> restored = m_document.redo()) {
         showRestored(*restored);
+    } else {
+        m_view.ensureCaretVisible(); // as Qt's box, with nothing to redo
     }
 }
 
@@ -499,6 +503,10 @@ void TextControl::keyPress(QKeyEvent* event) {
         } else if (m_cursor < text.size()) {
             edit(m_cursor, boundaries::nextGrapheme(text, m_cursor) - m_cursor, QString(),
                  Caret::AfterInsertion, TextDocument::Join::Deleting);
+        } else {
+            // Nothing to delete at the end; Up and Down still start again from the caret's x, as
+            // in Qt's box (Backspace with nothing before the caret keeps the column).
+            m_desiredX = -1;
         }
         break;
     case EditKey::ParagraphSeparator:

@@ -84,6 +84,7 @@ linebreak::Geometry TextLayout::geometry() const {
     linebreak::Geometry geometry;
     geometry.width = m_width;
     geometry.tabStop = tabStop;
+    geometry.inkReach = std::max<qreal>(0, -QFontMetricsF(m_font).minRightBearing());
     return geometry;
 }
 
@@ -245,13 +246,11 @@ qsizetype TextLayout::positionInLine(qsizetype line, qreal x, const Preedit& pre
         return std::clamp<qsizetype>(
             start + textLine.xToCursor(x, QTextLine::CursorBetweenCharacters), start, textEnd);
     }
-    // Right of the text's ink, as Qt counts a line's width.
-    const qsizetype hangs = hangingFrom(line, textLine);
-    qreal textWidth = xInLine(textLine, hangs - start);
-    if (hangs > start) {
-        QChar last = m_text[hangs - 1];
-        textWidth += last.isLowSurrogate() ? 0 : overhang(last.unicode());
-    }
+    // Right of the line's width as Qt's layout counts it while breaking the paragraph.
+    double textWidth = 0;
+    linebreak::nextLineStart(
+        view(m_text), start, geometry(), [this](char32_t c) { return advance(c); },
+        boundaries::Graphemes{m_text}, [this](char32_t c) { return overhang(c); }, &textWidth);
     if (x >= textWidth) {
         const qsizetype end = lineEnd(line);
         const bool endsParagraph = line + 1 == lineCount() || m_text[end - 1].unicode() == 0x2029;

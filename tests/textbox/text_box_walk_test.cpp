@@ -201,7 +201,7 @@ private:
 };
 
 // Where a user clicks to put the caret before `position`: inside the character there, in its
-// first quarter, by the side's own geometry; past the end of a line's text, just after it.
+// first quarter; past the end of a line's text, just after it.
 QPoint pointAt(const Side& side, qsizetype position) {
     const QString text = side.text();
     const QRect here = side.caretRect(position);
@@ -227,6 +227,25 @@ bool afterAccent(const QString& text, qsizetype position) {
     return position > 0 && text.at(position - 1).category() == QChar::Mark_NonSpacing;
 }
 
+// Where on a line the places start that Qt's box puts elsewhere on the screen: after a tab that
+// follows a character of another font (outside the BMP, as U+1D538) on a line that starts inside
+// a run of the main font, Qt's box draws the tab up to a character's width longer than its layout
+// laid it out, and finds clicks and Up and Down by that. -1 when the whole line is alike.
+qsizetype tabAfterFallback(const TextBox& box, qsizetype line) {
+    const QString& text = box.text();
+    const qsizetype end =
+        line + 1 < box.lineCount() ? box.lineStart(line + 1) : static_cast<qsizetype>(text.size());
+    bool fallback = false;
+    for (qsizetype i = box.lineStart(line); i < end; ++i) {
+        if (text.at(i).isHighSurrogate()) {
+            fallback = true;
+        } else if (fallback && text.at(i) == QLatin1Char('\t')) {
+            return i + 1;
+        }
+    }
+    return -1;
+}
+
 // Every grapheme boundary of the text, where a caret may stand.
 std::vector<qsizetype> boundaries(const QString& text) {
     std::vector<qsizetype> out{0};
@@ -249,13 +268,16 @@ std::vector<qsizetype> boundaries(const QString& text) {
 // - input methods, which see 1,000 characters around the caret and not the whole paragraph;
 // - after End on a line that wraps without white space the box shows the caret at that line's
 //   end and Home, End, Up and Down go on from there; Qt's box shows it at the next line's start;
+// - a click or an Up or Down move right of a tab that follows a character of another font: Qt's
+//   box draws such a tab wider than its layout laid it out, when the line starts inside a run;
 // - a click or an Up or Down move just right of a letter with a combining accent finds the
 //   nearest place between characters; Qt's box may find the end of the run (and an accent alone
 //   after white space, which Qt's box does not place as the box does, is not typed).
 // And left out where Qt's box does what its internals happen to make of it, below where each is
 // generated: a second Backspace or Delete in a row, Shift+click after undo following a double
-// click, Enter in an empty box, a drop into a long text or at its very start, a drag from inside
-// the selection (no drag loop on the offscreen platform; tested on X11).
+// click, Enter in an empty box or over a selection from its start, a paste at the very start,
+// a drop into a long text or at its very start, a drag from inside the selection (no drag loop
+// on the offscreen platform; tested on X11).
 class Generator {
 public:
     explicit Generator(quint32 seed) : m_random(seed) {}
@@ -380,8 +402,9 @@ QString Generator::snippet() {
 }
 
 // Up, Down, PageUp and PageDown find their place on the lines they pass with the caret's x.
-// On a line with a combining accent Qt's box may find the end of the run instead: no such moves
-// there.
+// On a line with a combining accent Qt's box may find the end of the run instead, and on a line
+// with a tab after a character of another font it finds x by a tab wider than laid out: no such
+// moves there.
 bool Generator::accentsNear(const TextBox& box, Qt::Key key) {
     if (key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_PageUp &&
         key != Qt::Key_PageDown) {
@@ -391,6 +414,11 @@ bool Generator::accentsNear(const TextBox& box, Qt::Key key) {
     const qsizetype line = box.lineAt(box.cursorPosition());
     const qsizetype first = std::max<qsizetype>(0, line - reach);
     const qsizetype last = std::min(box.lineCount() - 1, line + reach);
+    for (qsizetype i = first; i <= last; ++i) {
+        if (tabAfterFallback(box, i) >= 0) {
+            return true;
+        }
+    }
     const qsizetype end = last + 1 < box.lineCount() ? box.lineStart(last + 1) : box.text().size();
     for (qsizetype i = box.lineStart(first); i < end; ++i) {
         if (box.text().at(i).category() == QChar::Mark_NonSpacing) {
@@ -400,11 +428,16 @@ bool Generator::accentsNear(const TextBox& box, Qt::Key key) {
     return false;
 }
 
-// A position in a line that is in view, at the start of a character.
+// A position on a line in view (its middle above the view's bottom edge), at the start of a
+// character of that line, where a click finds it: after a combining accent Qt's box puts a
+// click at the end of the run, so not there.
 qsizetype Generator::visiblePosition(const TextBox& box) {
     const qsizetype first = box.verticalScrollBar()->value();
-    const qsizetype last =
-        std::min(box.lineCount(), first + box.verticalScrollBar()->pageStep()) - 1;
+    qsizetype last = first;
+    while (last + 1 < box.lineCount() &&
+           box.characterRect(box.lineStart(last + 1)).center().y() < box.viewport()->height()) {
+        ++last;
+    }
     const qsizetype line = first + below(static_cast<int>(last - first + 1));
     const qsizetype start = box.lineStart(line);
     const qsizetype end = line + 1 < box.lineCount() ? box.lineStart(line + 1) : box.text().size();
@@ -412,13 +445,16 @@ qsizetype Generator::visiblePosition(const TextBox& box) {
     if (position == end && line + 1 < box.lineCount()) {
         position = end - 1; // the next line's start is not on this line
     }
+    const qsizetype shifted = tabAfterFallback(box, line);
+    if (shifted >= 0 && position >= shifted) {
+        position = shifted - 1; // before the tab that Qt's box draws wider
+    }
     const std::vector<qsizetype> starts = boundaries(box.text());
     position = *(std::upper_bound(starts.begin(), starts.end(), position) - 1);
-    // Not just right of an accent: Qt's box puts a click there at the end of the run.
-    while (position > 0 && afterAccent(box.text(), position)) {
+    while (position > start && afterAccent(box.text(), position)) {
         position = *(std::lower_bound(starts.begin(), starts.end(), position) - 1);
     }
-    return position;
+    return std::max(position, start);
 }
 
 Action Generator::choose(const TextBox& box) {
@@ -432,9 +468,10 @@ Action Generator::choose(const TextBox& box) {
     }
     if (kind < 36) {
         const Qt::KeyboardModifiers modifiers = chance(70) ? Qt::NoModifier : Qt::ShiftModifier;
-        // Enter in an empty box, or over all its text: Qt's box records an undo step more,
-        // which changes nothing when undone.
-        if (modifiers == Qt::NoModifier && box.selectionEnd() - box.selectionStart() == size) {
+        // Enter in an empty box, or over a selection from the start: Qt's box records an undo
+        // step more, which changes nothing when undone.
+        if (modifiers == Qt::NoModifier && box.selectionStart() == 0 &&
+            (box.hasSelection() || size == 0)) {
             return typed(QStringLiteral("e"));
         }
         return key(Qt::Key_Return, modifiers);
@@ -482,9 +519,14 @@ Action Generator::choose(const TextBox& box) {
     if (kind < 78) {
         const Qt::Key keys[] = {Qt::Key_A, Qt::Key_X, Qt::Key_C, Qt::Key_V,
                                 Qt::Key_Z, Qt::Key_Z, Qt::Key_Y};
-        const Qt::Key editing = keys[below(7)];
+        Qt::Key editing = keys[below(7)];
         if (editing == Qt::Key_Z && chance(25)) {
             return key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); // redo
+        }
+        // A paste at the very start: when it is undone, Qt's box puts the caret at the end of
+        // the first paragraph instead of at the start.
+        if (editing == Qt::Key_V && box.selectionStart() == 0) {
+            editing = Qt::Key_C;
         }
         return key(editing, Qt::ControlModifier);
     }
@@ -545,6 +587,10 @@ Action Generator::dragged(const TextBox& box, Action::Kind kind, qsizetype at) {
     while (via > 0 && afterAccent(box.text(), via)) {
         via = *(std::lower_bound(starts.begin(), starts.end(), via) - 1);
     }
+    const qsizetype shifted = tabAfterFallback(box, box.lineAt(via));
+    if (shifted >= 0 && via >= shifted) {
+        via = box.lineStart(box.lineAt(via));
+    }
     action.via = via;
     return action;
 }
@@ -566,8 +612,15 @@ private slots:
     void walk();
 
 private:
-    void perform(const Side& side, const Action& action);
-    void drop(const Side& side, const Action& action);
+    // Where the action's mouse events go, the same for both boxes.
+    struct Points {
+        QPoint at;
+        QPoint to;  // when the action drags
+        QPoint via; // when the drag goes through a point first
+    };
+    Points pointsOf(const Action& action) const;
+    void perform(const Side& side, const Action& action, const Points& points);
+    static void drop(const Side& side, const Action& action, const QPoint& point);
     QString differences() const;
     QString lineDifferences() const;
     // Performs the action on both boxes; how they then differ, or nothing.
@@ -625,10 +678,9 @@ void TextBoxWalkTest::cleanup() {
     m_window.reset();
 }
 
-void TextBoxWalkTest::drop(const Side& side, const Action& action) {
+void TextBoxWalkTest::drop(const Side& side, const Action& action, const QPoint& point) {
     QMimeData data;
     data.setText(action.text);
-    const QPoint point = pointAt(side, action.at);
     const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
     QDragEnterEvent enter(point, actions, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(side.viewport(), &enter);
@@ -646,19 +698,36 @@ void TextBoxWalkTest::drop(const Side& side, const Action& action) {
     QApplication::sendEvent(side.viewport(), &dropEvent);
 }
 
-void TextBoxWalkTest::perform(const Side& side, const Action& action) {
+// A user points at what they see: one point for both boxes, from the box's lines as they are
+// before the action (a click point found by each box's own geometry could round to a pixel
+// that one box gives to the next character).
+TextBoxWalkTest::Points TextBoxWalkTest::pointsOf(const Action& action) const {
+    Points points;
+    if (action.kind == Action::Kind::Key || action.kind == Action::Kind::Copy) {
+        return points;
+    }
+    points.at = pointAt(*m_boxSide, action.at);
+    if (action.to >= 0) {
+        points.to = pointAt(*m_boxSide, action.to);
+    }
+    if (action.via >= 0) {
+        points.via = pointAt(*m_boxSide, action.via);
+    }
+    return points;
+}
+
+void TextBoxWalkTest::perform(const Side& side, const Action& action, const Points& points) {
     QWidget* viewport = side.viewport();
     side.widget()->setFocus(Qt::OtherFocusReason);
     const auto dragTo = [&](Qt::KeyboardModifiers modifiers) {
         if (action.to >= 0) {
             if (action.via >= 0) {
-                QTest::mouseMove(viewport, pointAt(side, action.via));
+                QTest::mouseMove(viewport, points.via);
             }
-            const QPoint to = pointAt(side, action.to);
-            QTest::mouseMove(viewport, to);
-            QTest::mouseRelease(viewport, Qt::LeftButton, modifiers, to);
+            QTest::mouseMove(viewport, points.to);
+            QTest::mouseRelease(viewport, Qt::LeftButton, modifiers, points.to);
         } else {
-            QTest::mouseRelease(viewport, Qt::LeftButton, modifiers, pointAt(side, action.at));
+            QTest::mouseRelease(viewport, Qt::LeftButton, modifiers, points.at);
         }
     };
     switch (action.kind) {
@@ -668,12 +737,12 @@ void TextBoxWalkTest::perform(const Side& side, const Action& action) {
     case Action::Kind::Copy:
         break;
     case Action::Kind::Click:
-        QTest::mouseClick(viewport, Qt::LeftButton, action.modifiers, pointAt(side, action.at));
+        QTest::mouseClick(viewport, Qt::LeftButton, action.modifiers, points.at);
         break;
     case Action::Kind::DoubleClick:
     case Action::Kind::TripleClick: {
         // As X11 delivers them: press, release, double click, release, then a third press.
-        const QPoint at = pointAt(side, action.at);
+        const QPoint at = points.at;
         QTest::mousePress(viewport, Qt::LeftButton, {}, at);
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
         QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
@@ -685,11 +754,11 @@ void TextBoxWalkTest::perform(const Side& side, const Action& action) {
         break;
     }
     case Action::Kind::Drag:
-        QTest::mousePress(viewport, Qt::LeftButton, {}, pointAt(side, action.at));
+        QTest::mousePress(viewport, Qt::LeftButton, {}, points.at);
         dragTo({});
         break;
     case Action::Kind::Drop:
-        drop(side, action);
+        drop(side, action, points.at);
         break;
     }
 }
@@ -781,10 +850,11 @@ QString TextBoxWalkTest::step(const Action& action) {
         clipboard->setText(action.text);
     }
     const QString before = clipboard->text();
-    perform(*m_boxSide, action);
+    const Points points = pointsOf(action);
+    perform(*m_boxSide, action, points);
     m_boxCopied = clipboard->text() != before ? clipboard->text() : QString();
     clipboard->setText(before);
-    perform(*m_qtSide, action);
+    perform(*m_qtSide, action, points);
     m_qtCopied = clipboard->text() != before ? clipboard->text() : QString();
     QCoreApplication::processEvents();
     if (action.kind == Action::Kind::DoubleClick || action.kind == Action::Kind::TripleClick) {
@@ -914,6 +984,9 @@ void TextBoxWalkTest::scripted_data() {
         << pasted(QStringLiteral("one two"), {dropped(QStringLiteral("x\ny "), 4), ctrlZ});
     QTest::newRow("white space before a word too long for a line is no place to break")
         << pasted(QStringLiteral("   WWWWWWWWWWWWWWWWWWWWWWW"), {});
+    QTest::newRow("Delete with nothing after the caret: Up starts from the caret's column")
+        << pasted(QStringLiteral("abcdef\nab"),
+                  {click(6), key(Qt::Key_Down), key(Qt::Key_Delete), key(Qt::Key_Up)});
     QTest::newRow("a tab past the edge ends its line")
         << pasted(QStringLiteral("WWWWWWWWW\t\t  word"), {});
 }

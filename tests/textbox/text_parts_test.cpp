@@ -91,6 +91,14 @@ void TextPartsTest::lineBreaking_data() {
     QTest::newRow("a tab past the edge inside a paragraph ends its line")
         << "AAAA\tB" << Starts{0, 5} << 80.0 << 99;
     QTest::newRow("ideographic space is a break") << "AAA\u3000BBB" << Starts{0, 4} << 80.0 << 99;
+    QTest::newRow("a tab less than a 128th of a stop before it goes on to the next")
+        << "AAA\tB" << Starts{0, 4} << 30.1 << 99;
+    QTest::newRow("a tab more than a 128th of a stop before it stops there")
+        << "AAA\tB" << Starts{0} << 30.3 << 99;
+    QTest::newRow("an empty line between a line and a paragraph separator")
+        << "AB\u2028\u2029C" << Starts{0, 3, 4} << 80.0 << 99;
+    QTest::newRow("the word before a line separator wraps as any other")
+        << "AB CDEF\u2028G" << Starts{0, 3, 8} << 80.0 << 99;
     QTest::newRow("zero-width characters are cut at the maximum length")
         << QString(10, QChar(0x2060)) << Starts{0, 4, 8} << 80.0 << 4;
     QTest::newRow("empty") << "" << Starts{0} << 80.0 << 99;
