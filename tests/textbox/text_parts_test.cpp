@@ -37,6 +37,7 @@ double testOverhang(char32_t c) {
 }
 
 Starts breakAll(const QString& text, linebreak::Geometry geometry) {
+    geometry.inkReach = 5; // as the layout sets it from the font: the most testOverhang gives
     Starts starts{0};
     linebreak::breakLines(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
                                               static_cast<std::size_t>(text.size())),
