@@ -321,6 +321,10 @@ QString TextBoxAccessible::attributes(int offset, int* startOffset, int* endOffs
     add("font-style", QLatin1String(font.style() == QFont::StyleItalic    ? "italic"
                                     : font.style() == QFont::StyleOblique ? "oblique"
                                                                           : "normal"));
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    // Qt's own boxes tell strike-through too from 6.8 on.
+    add("text-line-through-type", QLatin1String(font.strikeOut() ? "single" : "none"));
+#endif
     if (font.underline()) {
         add("text-underline-style", QStringLiteral("solid"));
         add("text-underline-type", QStringLiteral("single"));
