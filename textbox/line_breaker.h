@@ -210,7 +210,11 @@ Index nextLineStart(std::u16string_view text, Index start, const Geometry& geome
                     if (isSeparator(at(text, i))) {
                         break;
                     }
-                    const bool clusterEnds = clusters.startAtOrBefore(i) == i;
+                    // Between two printable ASCII characters, most of any text, a cluster
+                    // always ends; only other characters need the cluster rules.
+                    const auto ascii = [](char16_t unit) { return unit >= 0x20 && unit < 0x7F; };
+                    const bool clusterEnds = (ascii(at(text, i)) && ascii(at(text, i - 1))) ||
+                                             clusters.startAtOrBefore(i) == i;
                     if (anywhere && clusterEnds) {
                         break;
                     }
