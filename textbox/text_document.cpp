@@ -21,7 +21,13 @@ void reserveAppend(QString& text, qsizetype more) {
 }
 } // namespace
 
-void TextDocument::exchange(qsizetype position, const QString& out, const QString& in) {
+void TextDocument::exchange(qsizetype position, const QString& out, const QString& in,
+                            const std::vector<Run>& inRuns) {
+    // Room for the runs: at most two split, and those brought in.
+    const std::size_t runsNeeded = m_runs.size() + inRuns.size() + 2;
+    if (runsNeeded > m_runs.capacity()) {
+        m_runs.reserve(std::max(runsNeeded, 2 * m_runs.capacity()));
+    }
     const bool whole = position == 0 && out.size() == m_text.size();
     if (whole) {
         m_text = in; // shared, not copied
@@ -40,7 +46,76 @@ void TextDocument::exchange(qsizetype position, const QString& out, const QStrin
         }
         throw;
     }
+    placeRuns(position, out.size(), inRuns);
     ++m_revision;
+}
+
+std::vector<TextDocument::Run> TextDocument::runsOf(qsizetype position, qsizetype count) const {
+    std::vector<Run> runs;
+    qsizetype start = 0;
+    for (const Run& run : m_runs) {
+        const qsizetype end = start + run.length;
+        if (end > position && start < position + count) {
+            const qsizetype from = std::max(start, position);
+            const qsizetype to = std::min(end, position + count);
+            runs.push_back({to - from, run.store + (from - start)});
+        }
+        if (end >= position + count) {
+            break;
+        }
+        start = end;
+    }
+    return runs;
+}
+
+void TextDocument::placeRuns(qsizetype position, qsizetype removed,
+                             const std::vector<Run>& inRuns) noexcept {
+    // Splits the run holding `at` so that a run starts there; returns that run's index.
+    const auto splitAt = [this](qsizetype at) {
+        qsizetype start = 0;
+        std::size_t i = 0;
+        while (i < m_runs.size() && start + m_runs[i].length <= at) {
+            start += m_runs[i].length;
+            ++i;
+        }
+        if (i < m_runs.size() && start < at) {
+            const Run left{at - start, m_runs[i].store};
+            m_runs[i] = {m_runs[i].length - left.length, m_runs[i].store + left.length};
+            m_runs.insert(m_runs.begin() + static_cast<std::ptrdiff_t>(i), left);
+            ++i;
+        }
+        return i;
+    };
+    const std::size_t first = splitAt(position);
+    const std::size_t last = splitAt(position + removed);
+    const auto at = m_runs.begin() + static_cast<std::ptrdiff_t>(first);
+    m_runs.erase(at, m_runs.begin() + static_cast<std::ptrdiff_t>(last));
+    m_runs.insert(m_runs.begin() + static_cast<std::ptrdiff_t>(first), inRuns.begin(),
+                  inRuns.end());
+    // Neighbours in the store as in the text become one run again.
+    const auto joins = [](const Run& left, const Run& right) {
+        return left.store + left.length == right.store;
+    };
+    std::size_t to = first > 0 ? first - 1 : 0;
+    const std::size_t until = std::min(m_runs.size(), first + inRuns.size() + 1);
+    for (std::size_t i = to + 1; i < until; ++i) {
+        if (joins(m_runs[to], m_runs[i])) {
+            m_runs[to].length += m_runs[i].length;
+            m_runs[i].length = 0;
+        } else {
+            to = i;
+        }
+    }
+    m_runs.erase(
+        std::remove_if(m_runs.begin() + static_cast<std::ptrdiff_t>(first > 0 ? first - 1 : 0),
+                       m_runs.begin() + static_cast<std::ptrdiff_t>(until),
+                       [](const Run& run) { return run.length == 0; }),
+        m_runs.begin() + static_cast<std::ptrdiff_t>(until));
+    if (m_runs.size() > maxRuns) {
+        m_runs.clear(); // the room stays: no allocation
+        m_runs.push_back({m_text.size(), m_storeSize});
+        m_storeSize += m_text.size();
+    }
 }
 
 std::optional<TextDocument::Change> TextDocument::replace(qsizetype position, qsizetype removeCount,
@@ -50,49 +125,78 @@ std::optional<TextDocument::Change> TextDocument::replace(qsizetype position, qs
         return std::nullopt;
     }
     // Everything that may run out of memory comes before the text changes.
-    if (m_undo.size() == m_undo.capacity() && m_undoFirst > 0) {
-        m_undo.erase(m_undo.begin(), m_undo.begin() + static_cast<std::ptrdiff_t>(m_undoFirst));
-        m_undoFirst = 0;
-    }
-    reserveOneMore(m_undo);
     Step step;
     step.position = position;
     step.removed = m_text.mid(position, removeCount); // the whole text is shared, not copied
+    const QString removedWhole = step.removed;
+    step.removedRuns = runsOf(position, removeCount);
+    step.insertedAt = m_storeSize;
     const QChar paragraphSeparator(0x2029);
     const bool paragraphBreak =
         step.removed.contains(paragraphSeparator) || inserted.contains(paragraphSeparator);
     step.grows = (join == Join::Later || join == Join::Typing) && !inserted.isEmpty() &&
                  !inserted.endsWith(paragraphSeparator);
     step.deletion = join == Join::Deleting && inserted.isEmpty() && !paragraphBreak;
+    // A deletion of text written at several times is a step for each writing, undone last
+    // first, as Qt's document records it; only the first may join the step before.
+    std::vector<Step> more;
+    if (step.deletion && step.removedRuns.size() > 1) {
+        more.reserve(step.removedRuns.size() - 1);
+        qsizetype offset = step.removedRuns.front().length;
+        for (std::size_t i = 1; i < step.removedRuns.size(); ++i) {
+            Step part;
+            part.position = position;
+            part.removed = removedWhole.mid(offset, step.removedRuns[i].length);
+            part.removedRuns = {step.removedRuns[i]};
+            part.deletion = true;
+            offset += step.removedRuns[i].length;
+            more.push_back(std::move(part));
+        }
+        step.removed = removedWhole.left(step.removedRuns.front().length);
+        step.removedRuns.resize(1);
+    }
+    if (m_undo.size() + more.size() + 1 > m_undo.capacity() && m_undoFirst > 0) {
+        m_undo.erase(m_undo.begin(), m_undo.begin() + static_cast<std::ptrdiff_t>(m_undoFirst));
+        m_undoFirst = 0;
+    }
+    if (m_undo.size() + more.size() + 1 > m_undo.capacity()) {
+        m_undo.reserve(
+            std::max<std::size_t>({16, 2 * m_undo.capacity(), m_undo.size() + more.size() + 1}));
+    }
+    std::vector<Run> insertedRuns;
+    if (!inserted.isEmpty()) {
+        insertedRuns.push_back({inserted.size(), m_storeSize});
+    }
 
     enum class Merge { None, TypingOn, BackspaceAgain, DeleteAgain };
     Merge merge = Merge::None;
     Step* last = isUndoAvailable() && !sameStep ? &m_undo.back() : nullptr;
     QString mergedRemoved;
     if (last != nullptr && join == Join::Typing && removeCount == 0 && !paragraphBreak &&
-        last->grows && last->written == m_written &&
+        last->grows && last->insertedAt + last->inserted.size() == m_storeSize &&
         last->position + last->inserted.size() == position) {
         merge = Merge::TypingOn;
         reserveAppend(last->inserted, inserted.size());
     } else if (last != nullptr && step.deletion && last->deletion) {
-        if (position + removeCount == last->position) {
+        // Next to each other in the text and where they were written.
+        const Run& was = last->removedRuns.front();
+        const Run& now = step.removedRuns.front();
+        if (position + now.length == last->position && now.store + now.length == was.store) {
             merge = Merge::BackspaceAgain;
-            mergedRemoved.reserve(removeCount + last->removed.size());
+            mergedRemoved.reserve(now.length + last->removed.size());
             mergedRemoved.append(step.removed).append(last->removed);
-        } else if (position == last->position) {
+        } else if (position == last->position && was.store + was.length == now.store) {
             merge = Merge::DeleteAgain;
-            reserveAppend(last->removed, removeCount);
+            reserveAppend(last->removed, now.length);
         }
     }
 
-    exchange(position, step.removed, inserted);
+    exchange(position, removedWhole, inserted, insertedRuns);
 
     // From here on nothing allocates: the history takes the step as prepared.
-    Change change{position, step.removed, inserted};
+    Change change{position, removedWhole, inserted};
     step.inserted = std::move(inserted);
-    if (!step.inserted.isEmpty()) {
-        ++m_written;
-    }
+    m_storeSize += step.inserted.size();
     for (const Step& dropped : m_redo) {
         m_historySize -= cost(dropped);
     }
@@ -100,26 +204,31 @@ std::optional<TextDocument::Change> TextDocument::replace(qsizetype position, qs
     switch (merge) {
     case Merge::TypingOn:
         last->inserted.append(step.inserted);
-        last->written = m_written;
         m_historySize += step.inserted.size();
         break;
     case Merge::BackspaceAgain:
         last->removed = std::move(mergedRemoved);
         last->position = position;
-        m_historySize += removeCount;
+        last->removedRuns.front().store = step.removedRuns.front().store;
+        last->removedRuns.front().length += step.removedRuns.front().length;
+        m_historySize += step.removed.size();
         break;
     case Merge::DeleteAgain:
         last->removed.append(step.removed);
-        m_historySize += removeCount;
+        last->removedRuns.front().length += step.removedRuns.front().length;
+        m_historySize += step.removed.size();
         break;
     case Merge::None:
         if (sameStep && isUndoAvailable()) {
             m_undo.back().continues = true;
         }
-        step.written = m_written;
         m_historySize += cost(step);
         m_undo.push_back(std::move(step));
         break;
+    }
+    for (Step& part : more) {
+        m_historySize += cost(part);
+        m_undo.push_back(std::move(part));
     }
     trimHistory();
     return change;
@@ -135,7 +244,7 @@ std::optional<TextDocument::Restored> TextDocument::undo() {
         reserveOneMore(m_redo);
         restored.changes.reserve(restored.changes.size() + 1);
         Step& step = m_undo.back();
-        exchange(step.position, step.inserted, step.removed);
+        exchange(step.position, step.inserted, step.removed, step.removedRuns);
         restored.changes.push_back({step.position, step.inserted, step.removed});
         restored.cursor = step.position + step.removed.size();
         m_redo.push_back(std::move(step));
@@ -158,7 +267,11 @@ std::optional<TextDocument::Restored> TextDocument::redo() {
         reserveOneMore(m_undo);
         restored.changes.reserve(restored.changes.size() + 1);
         Step& step = m_redo.back();
-        exchange(step.position, step.removed, step.inserted);
+        std::vector<Run> insertedRuns;
+        if (!step.inserted.isEmpty()) {
+            insertedRuns.push_back({step.inserted.size(), step.insertedAt});
+        }
+        exchange(step.position, step.removed, step.inserted, insertedRuns);
         restored.changes.push_back({step.position, step.removed, step.inserted});
         restored.cursor = step.position + step.inserted.size();
         more = step.continues && m_redo.size() > 1;

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -60,9 +61,10 @@ public:
     // Replaces `removeCount` units at `position` by `inserted` as one undo step, or as part of
     // the last one when `sameStep` (a move by drag and drop is one step). Typing joins the step
     // before it when it goes on where that step's insertion ended and nothing was written
-    // elsewhere since, whatever the caret did in between; Backspace and Delete join a deletion
-    // next to them. A paragraph break joins nothing. Returns the change, or nothing when there
-    // was none.
+    // elsewhere since, whatever the caret did in between. Backspace and Delete join a deletion
+    // next to theirs when what they remove was also written next to it (see Run); what they
+    // remove of several writings is a step for each. A paragraph break joins nothing. Returns
+    // the change, or nothing when there was none.
     std::optional<Change> replace(qsizetype position, qsizetype removeCount, QString inserted,
                                   Join join = Join::Never, bool sameStep = false);
     std::optional<Restored> undo();
@@ -78,22 +80,44 @@ public:
     std::size_t redoSteps() const { return m_redo.size(); }
 
 private:
+    // Every text written is numbered on, as if appended to a store that only grows (Qt's
+    // document keeps one): undo and redo bring text back with the numbers it had. Two deletions
+    // join only where their texts are neighbours there as well as in the text, so a deletion
+    // next to one undone and brought back, or to text written at another time, is a step of
+    // its own. A run: `length` units numbered on from `store`.
+    struct Run {
+        qsizetype length = 0;
+        qint64 store = 0;
+    };
     struct Step {
         qsizetype position = 0;
         QString removed;
         QString inserted;
-        bool grows = false;     // typing where its insertion ends may join it
-        bool deletion = false;  // Backspace or Delete next to it may join it
-        bool continues = false; // the step after it in the history belongs to it
-        quint64 written = 0;    // m_written after its insertion
+        std::vector<Run> removedRuns; // where the removed text was written; one for a deletion
+        qint64 insertedAt = 0;        // the store number of the inserted text's first unit
+        bool grows = false;           // typing where its insertion ends may join it
+        bool deletion = false;        // Backspace or Delete next to it may join it
+        bool continues = false;       // the step after it in the history belongs to it
     };
+    // Runs beyond a step's first cost as much as a few units of text.
+    static constexpr qsizetype runCost = 8;
+    // The text's runs kept at most: past them the text counts as written anew, so that edits
+    // at a million places cost no more than this (a deletion then joins no earlier one).
+    static constexpr std::size_t maxRuns = 65'536;
     static qsizetype cost(const Step& step) {
-        return step.removed.size() + step.inserted.size() + stepCost;
+        const auto runs = static_cast<qsizetype>(step.removedRuns.size());
+        return step.removed.size() + step.inserted.size() + stepCost +
+               runCost * std::max<qsizetype>(0, runs - 1);
     }
 
-    // Puts `in` in place of `out` at `position` and lets the follower catch up, or leaves the
-    // text as it was.
-    void exchange(qsizetype position, const QString& out, const QString& in);
+    // Puts `in`, written at `inRuns`, in place of `out` at `position` and lets the follower
+    // catch up, or leaves the text as it was.
+    void exchange(qsizetype position, const QString& out, const QString& in,
+                  const std::vector<Run>& inRuns);
+    // Where the `count` units at `position` were written, in order.
+    std::vector<Run> runsOf(qsizetype position, qsizetype count) const;
+    // Brings m_runs up to date with an exchange; room is made beforehand.
+    void placeRuns(qsizetype position, qsizetype removed, const std::vector<Run>& inRuns) noexcept;
     void clearHistory();
     void trimHistory();
 
@@ -105,9 +129,10 @@ private:
     std::vector<Step> m_undo;
     std::size_t m_undoFirst = 0;
     std::vector<Step> m_redo;
-    // Counts insertions as they are made (not undone or redone ones): typing joins only the
-    // step that inserted last, as Qt's document joins only text written one after the other.
-    quint64 m_written = 0;
+    // The text's runs, in order, neighbours in the store joined; and the store's size: typing
+    // joins only the step that wrote last, as text written one after the other.
+    std::vector<Run> m_runs;
+    qint64 m_storeSize = 0;
     qsizetype m_budget = defaultHistoryBudget;
     qsizetype m_historySize = 0;
 };

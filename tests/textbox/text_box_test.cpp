@@ -1120,7 +1120,11 @@ EditStep press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     return [key, modifiers](QWidget* edit) { QTest::keyClick(edit, key, modifiers); };
 }
 EditStep typing(const QString& text) {
-    return [text](QWidget* edit) { QTest::keyClicks(edit, text); };
+    return [text](QWidget* edit) {
+        for (const QChar c : text) {
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), {});
+        }
+    };
 }
 EditStep pasting(const QString& text) {
     return [text](QWidget* edit) {
@@ -1187,6 +1191,35 @@ void TextBoxTest::undoAsQt_data() {
                      undoing};
     QTest::newRow("a commit replacing the character before, undone")
         << "abc" << 3 << EditSteps{composing(commit("X", -1, 1)), undoing, redoing};
+    // Two deletions join only where what they remove was written together, as well as lying
+    // together in the text.
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const EditStep backspace = press(Qt::Key_Backspace);
+    const EditStep del = press(Qt::Key_Delete);
+    QTest::newRow("Backspace over a typed letter into the text before it")
+        << "abcd" << 3 << EditSteps{typing("X"), backspace, backspace, undoing, undoing, undoing};
+    QTest::newRow("Delete over a typed letter into the text after it")
+        << "abcd" << 2
+        << EditSteps{typing("X"), press(Qt::Key_Left), del, del, undoing, undoing, redoing};
+    QTest::newRow("Backspace, Ctrl+Backspace undone, Backspace")
+        << "ab cdf" << 5 << EditSteps{typing("e"), backspace, press(Qt::Key_Backspace, ctrl),
+                                      undoing,     backspace, undoing,
+                                      undoing,     redoing};
+    QTest::newRow("Delete and Backspace around one place, undone and redone")
+        << "abcdef" << 3 << EditSteps{del, backspace, del, backspace, undoing, redoing, undoing};
+    QTest::newRow("Backspace again after typing undone")
+        << "abcd" << 4 << EditSteps{backspace, typing("X"), undoing, backspace, undoing, redoing};
+    QTest::newRow("Delete again after typing undone")
+        << "abcdef" << 4 << EditSteps{del, typing("X"), undoing, del, undoing, redoing};
+    QTest::newRow("Backspace twice over a letter typed, undone and redone")
+        << "xy" << 2
+        << EditSteps{typing("a"), undoing, redoing, backspace, backspace, undoing, redoing};
+    QTest::newRow("Delete over a letter and an accent typed after it")
+        << "ae" << 1
+        << EditSteps{typing("\u0301"), press(Qt::Key_Left), del, undoing, undoing, redoing,
+                     redoing};
+    QTest::newRow("Backspace over what a paste put between two letters")
+        << "ab" << 1 << EditSteps{pasting("XY"), backspace, backspace, backspace, undoing, undoing};
 }
 
 // Undo and redo take back and bring again what Qt's box does, and put the caret where it does.

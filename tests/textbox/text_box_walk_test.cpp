@@ -274,10 +274,9 @@ std::vector<qsizetype> boundaries(const QString& text) {
 //   nearest place between characters; Qt's box may find the end of the run (and an accent alone
 //   after white space, which Qt's box does not place as the box does, is not typed).
 // And left out where Qt's box does what its internals happen to make of it, below where each is
-// generated: a second Backspace or Delete in a row, Shift+click after undo following a double
-// click, Enter in an empty box or over a selection from its start, a paste at the very start,
-// a drop into a long text or at its very start, a drag from inside the selection (no drag loop
-// on the offscreen platform; tested on X11).
+// generated: Shift+click after undo following a double click, Enter in an empty box or over a
+// selection from its start, a paste at the very start, a drop into a long text or at its very
+// start, a drag from inside the selection (no drag loop on the offscreen platform; tested on X11).
 class Generator {
 public:
     explicit Generator(quint32 seed) : m_random(seed) {}
@@ -285,20 +284,6 @@ public:
     // What the last action was, for the rules below.
     Action next(const TextBox& box) {
         Action action = choose(box);
-        const bool deletes = action.kind == Action::Kind::Key &&
-                             (action.key == Qt::Key_Backspace || action.key == Qt::Key_Delete) &&
-                             action.modifiers == Qt::NoModifier;
-        const bool edits =
-            action.kind == Action::Kind::Drop ||
-            (action.kind == Action::Kind::Key && !action.text.isEmpty() &&
-             action.modifiers != Qt::ControlModifier) ||
-            (action.kind == Action::Kind::Key && action.key == Qt::Key_Return) ||
-            (action.kind == Action::Kind::Key && action.modifiers == Qt::ControlModifier &&
-             (action.key == Qt::Key_X || action.key == Qt::Key_V ||
-              action.key == Qt::Key_Backspace || action.key == Qt::Key_Delete));
-        if (!deletes && edits) {
-            m_deletedLast = false;
-        }
         const bool undoes = action.kind == Action::Kind::Key &&
                             (action.key == Qt::Key_Z || action.key == Qt::Key_Y) &&
                             (action.modifiers & Qt::ControlModifier);
@@ -328,7 +313,6 @@ private:
     static bool accentsNear(const TextBox& box, Qt::Key key);
 
     QRandomGenerator m_random;
-    bool m_deletedLast = false; // the last edit was a Backspace or Delete of one character
     // Whether a double or triple click's words or paragraphs are remembered, and whether an
     // undo or redo came since.
     enum class Clicked { Nothing, Words, Undone } m_clicked = Clicked::Nothing;
@@ -478,14 +462,7 @@ Action Generator::choose(const TextBox& box) {
     }
     if (kind < 48) {
         const Qt::Key keys[] = {Qt::Key_Backspace, Qt::Key_Delete};
-        Qt::KeyboardModifiers modifiers = chance(60) ? Qt::NoModifier : Qt::ControlModifier;
-        // Qt's box joins a Backspace or Delete to the deletion before it only where the two
-        // characters were written one after the other into its store, which only it knows: no
-        // second one in a row here (rows with pasted text try runs of them).
-        if (modifiers == Qt::NoModifier && m_deletedLast) {
-            modifiers = Qt::ControlModifier;
-        }
-        m_deletedLast = modifiers == Qt::NoModifier && !box.hasSelection();
+        const Qt::KeyboardModifiers modifiers = chance(60) ? Qt::NoModifier : Qt::ControlModifier;
         return key(keys[below(2)], modifiers);
     }
     if (kind < 68) {
