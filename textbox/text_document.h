@@ -101,8 +101,9 @@ private:
     };
     // Runs beyond a step's first cost as much as a few units of text.
     static constexpr qsizetype runCost = 8;
-    // The text's runs kept at most: past them the text counts as written anew, so that edits
-    // at a million places cost no more than this (a deletion then joins no earlier one).
+    // The text's runs kept at most: past them the whole text counts as written anew at once,
+    // so that edits at a million places cost no more than this (deletions in it then join as
+    // neighbours in the text, none the step before).
     static constexpr std::size_t maxRuns = 65'536;
     static qsizetype cost(const Step& step) {
         const auto runs = static_cast<qsizetype>(step.removedRuns.size());

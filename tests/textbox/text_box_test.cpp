@@ -1207,6 +1207,10 @@ void TextBoxTest::undoAsQt_data() {
                                       undoing,     redoing};
     QTest::newRow("Delete and Backspace around one place, undone and redone")
         << "abcdef" << 3 << EditSteps{del, backspace, del, backspace, undoing, redoing, undoing};
+    QTest::newRow("Backspace after a Ctrl+Backspace undone joins the one before")
+        << "abcdef" << 6
+        << EditSteps{backspace, press(Qt::Key_Backspace, ctrl), undoing, backspace, undoing,
+                     redoing};
     QTest::newRow("Backspace again after typing undone")
         << "abcd" << 4 << EditSteps{backspace, typing("X"), undoing, backspace, undoing, redoing};
     QTest::newRow("Delete again after typing undone")
