@@ -4,20 +4,34 @@
 // window's width apart) and in a cipher text (one run of letters without a space or a line
 // break, a single word, sentence and paragraph). The whole text (no boundary) for comparison.
 // The extents of the whole text as Qt's AT-SPI bridge asks for them, character by character, and
-// the same loop over a text that answers nothing, for comparison.
+// the same loop over a text that answers nothing, for comparison. What a user's steps cost in
+// such a box (a key typed and Backspace, the caret moved, everything after it selected and the
+// selection dropped, 10,000,000 pasted and undone): on the accessibility bus, with a screen
+// reader's listener attached when SIFROVANIE_LISTENER=1, as Orca attaches one.
 //
 // Usage: text_box_accessible_bench [Google Benchmark options]; offscreen unless QT_QPA_PLATFORM
-// says otherwise.
+// says otherwise. The steps with and without a listener:
+//   tests/support/on-accessibility-bus.sh build/release/bench/text_box_accessible_bench
+//       --benchmark_filter=steps   (on one line; SIFROVANIE_LISTENER=1 before it for the listener)
 
 #include "text_box.h"
 
 #include <QAccessible>
 #include <QAccessibleTextInterface>
 #include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QRandomGenerator>
+#ifdef SIFROVANIE_HAS_DBUS
+#include <QDBusConnection>
+#include <QDBusMessage>
+#endif
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -136,6 +150,67 @@ void rangeExtents(benchmark::State& state, QAccessibleTextInterface* text, int s
     }
     state.counters["height"] = rect.height();
 }
+void key(TextBox* box, Qt::Key key, Qt::KeyboardModifiers modifiers = {},
+         const QString& text = {}) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QCoreApplication::sendEvent(box, &press);
+}
+
+// A user's step and the one that takes it back, each timed with what it sends to the screen
+// reader's bridge; the events the bridge posts are handled between iterations, untimed.
+void steps(benchmark::State& state, TextBox* box, const std::function<void()>& step,
+           const std::function<void()>& back) {
+    // In the middle of the text, and back at its start for the queries of what is shown.
+    box->setCursorPosition(box->text().size() / 2);
+    for (auto _ : state) {
+        step();
+        back();
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["accessible"] = QAccessible::isActive() ? 1 : 0;
+    box->setCursorPosition(0);
+    QCoreApplication::processEvents();
+}
+
+#ifdef SIFROVANIE_HAS_DBUS
+// A listener on the accessibility bus, as a screen reader attaches one: registered for every
+// object event, so that Qt's bridge sends them, and matching them, so that the bus delivers them
+// to it. Its own connection, as another process would have.
+bool attachListener() {
+    const QDBusMessage address = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+        "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress"));
+    if (address.type() != QDBusMessage::ReplyMessage || address.arguments().isEmpty()) {
+        return false;
+    }
+    QDBusConnection bus = QDBusConnection::connectToBus(address.arguments().constFirst().toString(),
+                                                        QStringLiteral("listener"));
+    if (!bus.isConnected()) {
+        return false;
+    }
+    QDBusMessage match = QDBusMessage::createMethodCall(
+        "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "AddMatch");
+    match << QStringLiteral("type='signal',interface='org.a11y.atspi.Event.Object'");
+    bus.call(match);
+    QDBusMessage registration =
+        QDBusMessage::createMethodCall("org.a11y.atspi.Registry", "/org/a11y/atspi/registry",
+                                       "org.a11y.atspi.Registry", "RegisterEvent");
+    registration << QStringLiteral("object:");
+    const QDBusMessage registered = bus.call(registration);
+    if (registered.type() != QDBusMessage::ReplyMessage) {
+        std::fprintf(stderr, "RegisterEvent: %s\n", qPrintable(registered.errorMessage()));
+        return false;
+    }
+    // The bridge learns of it by a signal.
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 500) {
+        QCoreApplication::processEvents();
+    }
+    return true;
+}
+#endif
 } // namespace
 
 int main(int argc, char** argv) {
@@ -144,8 +219,35 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    if (qEnvironmentVariableIsSet("SIFROVANIE_ON_BUS")) {
+        // Qt turns its accessibility on once it has met the bus.
+        QElapsedTimer waited;
+        waited.start();
+        while (!QAccessible::isActive() && waited.elapsed() < 5000) {
+            QCoreApplication::processEvents();
+        }
+    }
+    if (qEnvironmentVariableIsSet("SIFROVANIE_LISTENER")) {
+#ifdef SIFROVANIE_HAS_DBUS
+        if (!attachListener()) {
+            std::fprintf(stderr, "no listener: not on the accessibility bus\n");
+            return 1;
+        }
+#else
+        std::fprintf(stderr, "no listener: built without D-Bus\n");
+        return 1;
+#endif
+    }
 
     const Box boxes[] = {makeBox(prose()), makeBox(cipher())};
+    if (QAccessible::isActive()) {
+        // The bridge hands the texts set to D-Bus's own thread: that work is no step's.
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 3000) {
+            QCoreApplication::processEvents();
+        }
+    }
     const char* texts[] = {"prose", "cipher"};
     const struct {
         QAccessible::TextBoundaryType type;
@@ -158,6 +260,7 @@ int main(int argc, char** argv) {
         Where where;
         const char* name;
     } wheres[] = {{Where::Before, "before"}, {Where::At, "at"}, {Where::After, "after"}};
+    const Qt::KeyboardModifiers shiftCtrl = Qt::ShiftModifier | Qt::ControlModifier;
     for (int t = 0; t < 2; ++t) {
         QAccessibleTextInterface* text = boxes[t].text;
         const int count = text->characterCount();
@@ -170,6 +273,34 @@ int main(int argc, char** argv) {
             (std::string(texts[t]) + "/rangeExtents/first line").c_str(),
             [text](benchmark::State& state) { rangeExtents(state, text, 0, 40); })
             ->Unit(benchmark::kMillisecond);
+        TextBox* box = boxes[t].box.get();
+        const auto step = [&](const char* name, std::function<void()> there,
+                              std::function<void()> back) {
+            benchmark::RegisterBenchmark(
+                (std::string(texts[t]) + "/steps/" + name).c_str(),
+                [box, there, back](benchmark::State& state) { steps(state, box, there, back); })
+                ->Unit(benchmark::kMillisecond);
+        };
+        step(
+            "a key typed and Backspace", [box] { key(box, Qt::Key_X, {}, QStringLiteral("x")); },
+            [box] { key(box, Qt::Key_Backspace); });
+        step(
+            "Right and Left", [box] { key(box, Qt::Key_Right); },
+            [box] { key(box, Qt::Key_Left); });
+        step(
+            "Shift+Ctrl+End and Right", [box, shiftCtrl] { key(box, Qt::Key_End, shiftCtrl); },
+            [box, count] {
+                key(box, Qt::Key_Right);
+                box->setCursorPosition(count / 2);
+            });
+        step(
+            "the whole text pasted and undone",
+            [box] {
+                QApplication::clipboard()->setText(TextBox::withNewlines(box->text()));
+                key(box, Qt::Key_A, Qt::ControlModifier);
+                key(box, Qt::Key_V, Qt::ControlModifier);
+            },
+            [box] { key(box, Qt::Key_Z, Qt::ControlModifier); });
         const struct {
             int offset;
             const char* name;
