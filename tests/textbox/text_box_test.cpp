@@ -1196,6 +1196,16 @@ void TextBoxTest::undoAsQt_data() {
     const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
     const EditStep backspace = press(Qt::Key_Backspace);
     const EditStep del = press(Qt::Key_Delete);
+    QTest::newRow("typing on after an edit elsewhere was undone") << "xy" << 2
+                                                                  << EditSteps{typing("ab"),
+                                                                               press(Qt::Key_Home),
+                                                                               typing("Z"),
+                                                                               undoing,
+                                                                               press(Qt::Key_End),
+                                                                               typing("c"),
+                                                                               undoing,
+                                                                               undoing,
+                                                                               redoing};
     QTest::newRow("Backspace over a typed letter into the text before it")
         << "abcd" << 3 << EditSteps{typing("X"), backspace, backspace, undoing, undoing, undoing};
     QTest::newRow("Delete over a typed letter into the text after it")
