@@ -133,13 +133,16 @@ public:
 
     int characterCount() const override { return static_cast<int>(box()->text().size()); }
     // A character scrolled out of view has no place on the screen. Qt's AT-SPI bridge asks for
-    // every character of a range, millions for the whole text: those cost a comparison each,
-    // with nothing saved or set up for the rest, which is a call of its own.
+    // every character of a range, millions for the whole text: those cost a comparison each.
     QRect characterRect(int offset) const override {
         if (!m_box->isShown(offset)) {
             return {};
         }
-        return shownCharacterRect(offset);
+        // Of a line cut off at the bottom, the part in view.
+        const QWidget* view = m_box->viewport();
+        const QPoint origin = view->mapToGlobal(QPoint(0, 0));
+        return m_box->characterRect(offset).translated(origin).intersected(
+            QRect(origin, view->size()));
     }
     int offsetAtPoint(const QPoint& point) const override {
         const QPoint inView = box()->viewport()->mapFromGlobal(point);
@@ -166,14 +169,6 @@ public:
 
 private:
     TextBox* box() const { return m_box; }
-
-    // Of a line cut off at the bottom, the part in view.
-    Q_NEVER_INLINE QRect shownCharacterRect(int offset) const {
-        const QWidget* view = m_box->viewport();
-        const QPoint origin = view->mapToGlobal(QPoint(0, 0));
-        return m_box->characterRect(offset).translated(origin).intersected(
-            QRect(origin, view->size()));
-    }
     const QString& content() const { return box()->text(); }
 
     QString answer(Range range, int* startOffset, int* endOffset) const {
