@@ -232,6 +232,8 @@ void FailedAllocation::editOfTheBox_data() {
     QTest::newRow("append") << "append" << QStringLiteral("\u2029more words ");
     QTest::newRow("replace") << "replace" << QStringLiteral("short");
     QTest::newRow("type") << "type" << QStringLiteral("x");
+    // An accent typed after the first letter: Delete takes the two writings as two undo steps.
+    QTest::newRow("Delete of a letter and an accent written apart") << "delete" << QString();
 }
 
 // Each allocation of an edit fails in turn: the box then holds its old text, broken into the
@@ -240,8 +242,12 @@ void FailedAllocation::editOfTheBox_data() {
 void FailedAllocation::editOfTheBox() {
     QFETCH(QString, edit);
     QFETCH(QString, added);
-    const QString start = QString(QStringLiteral("word ")).repeated(200);
-    const QString after = edit == QLatin1String("replace") ? added : start + added;
+    const bool deletes = edit == QLatin1String("delete");
+    const QString words = QString(QStringLiteral("word ")).repeated(200);
+    const QString start = deletes ? QStringLiteral("w\u0301") + words.mid(1) : words;
+    const QString after = edit == QLatin1String("replace") ? added
+                          : deletes                        ? words.mid(1)
+                                                           : start + added;
     auto box = std::make_unique<TextBox>(nullptr);
     box->setFixedSize(393, 89); // as the window's plaintext box
     box->show();
@@ -254,11 +260,22 @@ void FailedAllocation::editOfTheBox() {
         }
         return starts;
     };
-    box->replaceText(start);
+    const auto setUp = [&] {
+        box->replaceText(words);
+        if (deletes) {
+            box->setCursorPosition(1);
+            QTest::sendKeyEvent(QTest::Click, box.get(), Qt::Key_unknown, QStringLiteral("\u0301"),
+                                {});
+            box->setCursorPosition(0);
+        } else {
+            box->setCursorPosition(start.size());
+        }
+    };
+    setUp();
+    QCOMPARE(box->text(), start);
     const Starts startLines = lineStarts();
     for (std::size_t nth = 1;; ++nth) {
-        box->replaceText(start);
-        box->setCursorPosition(start.size());
+        setUp();
         bool threw = false;
         failingAllocation::arm(nth);
         try {
@@ -266,6 +283,8 @@ void FailedAllocation::editOfTheBox() {
                 box->appendText(QStringLiteral("\nmore words "));
             } else if (edit == QLatin1String("replace")) {
                 box->replaceText(QStringLiteral("short"));
+            } else if (deletes) {
+                QTest::keyClick(box.get(), Qt::Key_Delete);
             } else {
                 QTest::keyClick(box.get(), Qt::Key_X);
             }
