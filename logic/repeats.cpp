@@ -13,7 +13,10 @@
 #include <utility>
 #include <variant>
 
-// Each window of n characters gets a 64-bit key: the window itself where n characters fit into
+// Where the codes of a text lie in a narrow range and n is small (capitals, three at a time), each
+// window packed as its codes' offsets from the lowest is the index of a counter in one array with
+// a counter for every possible window: no hash, no probe, no look at the text. Otherwise each
+// window of n characters gets a 64-bit key: the window itself where n characters fit into
 // 64 bits, else a rolling polynomial hash modulo the prime 2^61 - 1. Windows with equal keys
 // are grouped in an open-addressing table small enough to stay in a core's cache. Where the
 // windows could have more distinct keys than such a table holds, they are first partitioned by
@@ -71,6 +74,52 @@ Alphabet surveyAlphabet(std::u32string_view text) {
     }
     alphabet.bits = static_cast<std::size_t>(std::bit_width(widest));
     return alphabet;
+}
+
+// The lowest code of a text and the width of every code's offset from it.
+struct CodeRange {
+    char32_t lowest = 0;
+    std::size_t bits = 0;
+};
+
+CodeRange surveyRange(std::u32string_view text) {
+    char32_t lowest = text.empty() ? 0 : text[0];
+    char32_t highest = lowest;
+    for (char32_t c : text) {
+        lowest = std::min(lowest, c);
+        highest = std::max(highest, c);
+    }
+    return {lowest, static_cast<std::size_t>(std::bit_width(std::uint32_t{highest - lowest}))};
+}
+
+// Windows of n characters whose codes lie in a narrow range, packed as their offsets from the
+// range's lowest code: every window is a number below 2^(n * bits). Where that is small, as for
+// short windows of capitals, one array with a counter for every possible window groups them
+// with no hashing, no probing and no look at the text. Its size, or 0 where it would be larger
+// than `limit`.
+std::size_t directSlots(const CodeRange& range, std::size_t n, std::size_t limit) {
+    if (range.bits != 0 && n > 62 / range.bits) {
+        return 0;
+    }
+    const std::size_t slots = std::size_t{1} << (n * range.bits);
+    return slots <= limit ? slots : 0;
+}
+
+// Calls visit(i, number) for every window of n characters with its number in the direct
+// array.
+template <typename Visit>
+void forEachDirectKey(std::u32string_view text, std::size_t n, const CodeRange& range,
+                      Visit&& visit) {
+    const std::size_t windows = text.size() - n + 1;
+    const std::size_t mask = (std::size_t{1} << (n * range.bits)) - 1;
+    std::size_t number = 0;
+    for (std::size_t k = 0; k + 1 < n; ++k) {
+        number = (number << range.bits) | (text[k] - range.lowest);
+    }
+    for (std::size_t i = 0; i < windows; ++i) {
+        number = ((number << range.bits) | (text[i + n - 1] - range.lowest)) & mask;
+        visit(i, number);
+    }
 }
 
 // No more distinct windows of n characters than this can be among `windows` of them.
@@ -168,6 +217,24 @@ struct FoundRepeats::Result {
 
 namespace {
 
+// The entries found, each with its own sequence and vector of positions from 1.
+template <typename Index>
+RepeatTable tableOf(std::u32string_view text, std::size_t n,
+                    const FoundRepeats::Result::Of<Index>& found) {
+    RepeatTable table;
+    table.reserve(found.entries.size());
+    for (const auto& entry : found.entries) {
+        RepeatEntry& out = table.emplace_back();
+        out.sequence.assign(text.substr(entry.first, n));
+        const Index* const positions = found.positions.data() + (entry.end - entry.count);
+        out.positions.resize(entry.count);
+        for (std::size_t k = 0; k < entry.count; ++k) {
+            out.positions[k] = std::size_t{positions[k]} + 1;
+        }
+    }
+    return table;
+}
+
 // The search for one text and window length; Index is wide enough for every position.
 template <typename Index> class RepeatSearch {
 public:
@@ -179,13 +246,25 @@ public:
 
     // What was found, compact.
     Found find() && {
+        const bool borrowing = borrowScratch(false);
         search();
+        if (borrowing) {
+            returnScratch(false);
+        }
         return std::move(m_found);
     }
 
-    // A RepeatTable straight away, as findRepeats returns it: without the compact form in
-    // between, whose memory would be fresh on every call.
+    // A RepeatTable, as findRepeats returns it. A short text's is built from the compact form,
+    // kept in buffers of earlier searches, entry after entry: its positions come in ascending
+    // addresses, and no entry is touched twice. A long text's is filled straight away, without
+    // the compact form in between, whose memory would be fresh.
     RepeatTable findTable() && {
+        if (borrowScratch(true)) {
+            search();
+            RepeatTable table = tableOf(m_text, m_n, m_found);
+            returnScratch(true);
+            return table;
+        }
         m_intoTable = true;
         search();
         return std::move(m_table);
@@ -193,8 +272,18 @@ public:
 
 private:
     void search() {
-        const Alphabet alphabet = surveyAlphabet(m_text);
         const std::size_t windows = m_text.size() - m_n + 1;
+        // Counters for every possible window where there are not many more of them than windows,
+        // and no more than a cached table's worth of memory.
+        const CodeRange range = surveyRange(m_text);
+        const std::size_t direct =
+            windows < kListed ? directSlots(range, m_n, std::min(8 * windows, 4 * m_slotsPerTable))
+                              : 0;
+        if (direct != 0) {
+            searchDirect(range, direct);
+            return;
+        }
+        const Alphabet alphabet = surveyAlphabet(m_text);
         const std::size_t distinct = distinctWindowBound(alphabet, m_n, windows);
         m_bits = alphabet.bits;
         m_packed = m_n * alphabet.bits <= 64;
@@ -217,6 +306,57 @@ private:
             groupPartitions(partitionBits, windows, distinct);
             putEntriesInOrder();
         }
+    }
+
+    // Counts and what replaces them share the direct array, told apart by the top bit, which
+    // no count reaches.
+    static constexpr Index kListed = Index{1} << (std::numeric_limits<Index>::digits - 1);
+
+    void searchDirect(const CodeRange& range, std::size_t slots) {
+        std::vector<Index>& counters = m_counters;
+        counters.assign(slots, 0);
+        forEachDirectKey(m_text, m_n, range,
+                         [&counters](std::size_t, std::size_t number) { ++counters[number]; });
+        for (Index count : counters) {
+            if (count >= 2) {
+                ++m_repeated;
+                m_repeatedWindows += count;
+            }
+        }
+        if (m_repeated == 0) {
+            return;
+        }
+        startListing();
+        // At a group's first window its counter becomes, with the top bit set, where its next
+        // position goes: its place in the compact form's positions, or its entry's number.
+        Index* const listed = m_intoTable ? nullptr : m_found.positions.data();
+        forEachDirectKey(m_text, m_n, range,
+                         [this, &counters, listed](std::size_t i, std::size_t number) {
+                             Index& counter = counters[number];
+                             const auto position = static_cast<Index>(i);
+                             if ((counter & kListed) == 0) {
+                                 if (counter < 2) {
+                                     return;
+                                 }
+                                 counter = kListed | openDirectEntry(position, counter);
+                             }
+                             if (listed != nullptr) {
+                                 listed[counter++ & ~kListed] = position;
+                             } else {
+                                 *m_cursors[counter & ~kListed]++ = std::size_t{position} + 1;
+                             }
+                         });
+    }
+
+    // An entry for a group of the direct array: where its positions go, as the counter keeps it.
+    Index openDirectEntry(Index position, Index count) {
+        if (m_intoTable) {
+            return openEntry(position, count);
+        }
+        const auto at = static_cast<Index>(m_listed);
+        m_found.entries.push_back(FoundEntry{position, count, m_listed + count});
+        m_listed += count;
+        return at;
     }
 
     struct Group {
@@ -339,6 +479,7 @@ private:
     void startListing() {
         if (m_intoTable) {
             m_table.reserve(m_table.size() + m_repeated);
+            m_cursors.reserve(m_cursors.size() + m_repeated);
             return;
         }
         auto& positions = m_found.positions;
@@ -414,36 +555,97 @@ private:
     }
 
     // Second pass over the same windows, in the same order: a group's first window comes
-    // first, and only groups of several have later ones. Each entry's positions go into the
-    // room of its count, in one array for all.
+    // first, and only groups of several have later ones.
     void listWindow(std::uint64_t key, Index position) {
         Group& g = groupOf(key, position);
-        if (m_intoTable) {
-            if (position == g.first) {
-                if (g.count < 2) {
-                    return;
-                }
-                RepeatEntry& entry = m_table.emplace_back();
-                entry.sequence.assign(m_text.substr(position, m_n));
-                entry.positions.reserve(g.count);
-                g.count = static_cast<Index>(m_table.size() + 1);
-            }
-            m_table[g.count - 2].positions.push_back(std::size_t{position} + 1);
-            return;
-        }
-        auto& entries = m_found.entries;
         if (position == g.first) {
             if (g.count < 2) {
                 return;
             }
-            entries.push_back(FoundEntry{position, g.count, m_listed});
-            m_listed += g.count;
-            g.count = static_cast<Index>(entries.size() + 1);
+            g.count = static_cast<Index>(openEntry(position, g.count) + 2);
         }
-        m_found.positions[entries[g.count - 2].end++] = position;
+        addPosition(g.count - 2, position);
+    }
+
+    // An entry for the group whose first window is at `position`, with room for the positions
+    // of its `count` windows, in one array for all or in its own vector; its number.
+    Index openEntry(Index position, Index count) {
+        if (m_intoTable) {
+            RepeatEntry& entry = m_table.emplace_back();
+            entry.sequence.assign(m_text.substr(position, m_n));
+            entry.positions.resize(count);
+            m_cursors.push_back(entry.positions.data());
+            return static_cast<Index>(m_table.size() - 1);
+        }
+        auto& entries = m_found.entries;
+        entries.push_back(FoundEntry{position, count, m_listed});
+        m_listed += count;
+        return static_cast<Index>(entries.size() - 1);
+    }
+
+    // The next position of an entry; positions come in ascending order. Through a cursor of its
+    // own rather than the entry, so that the entries stay out of the cache.
+    void addPosition(Index entry, Index position) {
+        if (m_intoTable) {
+            *m_cursors[entry]++ = std::size_t{position} + 1;
+            return;
+        }
+        m_found.positions[m_found.entries[entry].end++] = position;
     }
 
     using FoundEntry = typename FoundRepeats::Result::template Entry<Index>;
+
+    // Buffers of one thread's searches on short texts, kept from one search to the next: a short
+    // search takes less time than the first touch of fresh memory for its tables would. Only
+    // their capacity carries over; every search fills what it reads.
+    struct Scratch {
+        std::vector<Index> counters;
+        std::vector<Group> slots;
+        std::vector<FoundEntry> entries;
+        std::vector<Index> positions;
+    };
+    static constexpr std::size_t kScratchWindows = 32768;
+    static constexpr std::size_t kScratchBytes = std::size_t{1} << 20; // kept of each buffer
+
+    static Scratch& scratch() {
+        thread_local Scratch buffers;
+        return buffers;
+    }
+
+    // Takes the buffers for a short text, with the compact form's where `found` is true. They go
+    // back only once the search has succeeded; after a failure the next search makes new ones.
+    bool borrowScratch(bool found) {
+        if (m_text.size() - m_n + 1 > kScratchWindows) {
+            return false;
+        }
+        Scratch& buffers = scratch();
+        m_counters = std::move(buffers.counters);
+        m_slots = std::move(buffers.slots);
+        if (found) {
+            m_found.entries = std::move(buffers.entries);
+            m_found.positions = std::move(buffers.positions);
+            m_found.entries.clear();
+            m_found.positions.clear();
+        }
+        return true;
+    }
+
+    void returnScratch(bool found) {
+        Scratch& buffers = scratch();
+        keep(m_counters, buffers.counters);
+        keep(m_slots, buffers.slots);
+        if (found) {
+            keep(m_found.entries, buffers.entries);
+            keep(m_found.positions, buffers.positions);
+        }
+    }
+
+    template <typename T> static void keep(std::vector<T>& buffer, std::vector<T>& into) {
+        if (buffer.capacity() * sizeof(T) <= kScratchBytes) {
+            into = std::move(buffer);
+            into.clear();
+        }
+    }
 
     std::u32string_view m_text;
     std::size_t m_n;
@@ -452,6 +654,7 @@ private:
     bool m_packed = false;  // keys are the windows themselves
     bool m_confirm = false; // equal keys need a look at the text
     std::vector<Group> m_slots;
+    std::vector<Index> m_counters; // of the dense search
     std::size_t m_capacity = 0;
     int m_skipBits = 0; // top bits of a key that chose its partition
     int m_shift = 0;
@@ -464,6 +667,7 @@ private:
     bool m_intoTable = false; // a RepeatTable, not the compact form
     Found m_found;
     RepeatTable m_table;
+    std::vector<std::size_t*> m_cursors; // where each entry of m_table takes its next position
 };
 
 } // namespace
@@ -512,20 +716,7 @@ bool FoundRepeats::empty() const {
 RepeatTable FoundRepeats::table() const {
     const Result& result = *m_result;
     return std::visit(
-        [&result](const auto& found) {
-            RepeatTable table;
-            table.reserve(found.entries.size());
-            for (const auto& entry : found.entries) {
-                RepeatEntry& out = table.emplace_back();
-                out.sequence.assign(result.text.substr(entry.first, result.n));
-                const auto* const positions = found.positions.data() + (entry.end - entry.count);
-                out.positions.resize(entry.count);
-                for (std::size_t k = 0; k < entry.count; ++k) {
-                    out.positions[k] = std::size_t{positions[k]} + 1;
-                }
-            }
-            return table;
-        },
+        [&result](const auto& found) { return tableOf(result.text, result.n, found); },
         result.found);
 }
 
