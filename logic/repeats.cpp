@@ -624,8 +624,6 @@ private:
         if (found) {
             m_found.entries = std::move(buffers.entries);
             m_found.positions = std::move(buffers.positions);
-            m_found.entries.clear();
-            m_found.positions.clear();
         }
         return true;
     }
@@ -640,6 +638,7 @@ private:
         }
     }
 
+    // Buffers are kept empty: a search appends to them as to new ones.
     template <typename T> static void keep(std::vector<T>& buffer, std::vector<T>& into) {
         if (buffer.capacity() * sizeof(T) <= kScratchBytes) {
             into = std::move(buffer);
