@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <numeric>
@@ -217,6 +218,30 @@ struct FoundRepeats::Result {
 
 namespace {
 
+// Positions from 0 read as positions from 1, for a vector to be built straight from them: in one
+// pass, into room of exactly their number.
+template <typename Index> class FromOne {
+public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = std::size_t;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const std::size_t*;
+    using reference = std::size_t;
+
+    explicit FromOne(const Index* at) : m_at(at) {}
+    std::size_t operator*() const { return std::size_t{*m_at} + 1; }
+    FromOne& operator++() {
+        ++m_at;
+        return *this;
+    }
+    FromOne operator++(int) { return FromOne(m_at++); }
+    bool operator==(const FromOne&) const = default;
+    friend difference_type operator-(const FromOne& a, const FromOne& b) { return a.m_at - b.m_at; }
+
+private:
+    const Index* m_at;
+};
+
 // The entries found, each with its own sequence and vector of positions from 1.
 template <typename Index>
 RepeatTable tableOf(std::u32string_view text, std::size_t n,
@@ -224,13 +249,10 @@ RepeatTable tableOf(std::u32string_view text, std::size_t n,
     RepeatTable table;
     table.reserve(found.entries.size());
     for (const auto& entry : found.entries) {
-        RepeatEntry& out = table.emplace_back();
-        out.sequence.assign(text.substr(entry.first, n));
         const Index* const positions = found.positions.data() + (entry.end - entry.count);
-        out.positions.resize(entry.count);
-        for (std::size_t k = 0; k < entry.count; ++k) {
-            out.positions[k] = std::size_t{positions[k]} + 1;
-        }
+        table.push_back(RepeatEntry{
+            std::u32string(text.substr(entry.first, n)),
+            std::vector<std::size_t>(FromOne(positions), FromOne(positions + entry.count))});
     }
     return table;
 }
@@ -317,12 +339,14 @@ private:
         counters.assign(slots, 0);
         forEachDirectKey(m_text, m_n, range,
                          [&counters](std::size_t, std::size_t number) { ++counters[number]; });
+        std::size_t repeated = 0;
+        std::size_t repeatedWindows = 0;
         for (Index count : counters) {
-            if (count >= 2) {
-                ++m_repeated;
-                m_repeatedWindows += count;
-            }
+            repeated += count >= 2 ? 1 : 0;
+            repeatedWindows += count >= 2 ? count : 0;
         }
+        m_repeated = repeated;
+        m_repeatedWindows = repeatedWindows;
         if (m_repeated == 0) {
             return;
         }
