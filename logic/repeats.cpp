@@ -335,6 +335,10 @@ private:
     static constexpr Index kListed = Index{1} << (std::numeric_limits<Index>::digits - 1);
 
     void searchDirect(const CodeRange& range, std::size_t slots) {
+        if (!m_intoTable) {
+            listDirect(range, slots);
+            return;
+        }
         std::vector<Index>& counters = m_counters;
         counters.assign(slots, 0);
         forEachDirectKey(m_text, m_n, range,
@@ -370,6 +374,58 @@ private:
                                  *m_cursors[counter & ~kListed]++ = std::size_t{position} + 1;
                              }
                          });
+    }
+
+    // The compact form with no branch per window that depends on the text. The first pass also
+    // lists each group's number at its first window, so that the groups come in the order of
+    // their first occurrence; their counts then turn into where their positions go, and the
+    // second pass writes every window's position there. Windows of no repeat all write to one
+    // place past the end, which is dropped.
+    void listDirect(const CodeRange& range, std::size_t slots) {
+        std::vector<Index>& counters = m_counters;
+        counters.assign(slots, 0);
+        std::vector<Index>& firsts = m_firsts;
+        // One more than there can be groups: each window writes before it knows it is no first.
+        firsts.resize(std::min(slots, m_text.size() - m_n + 1) + 1);
+        std::size_t groups = 0;
+        forEachDirectKey(m_text, m_n, range, [&](std::size_t, std::size_t number) {
+            const Index count = counters[number]++;
+            firsts[groups] = static_cast<Index>(number);
+            groups += count == 0 ? 1 : 0;
+        });
+        std::size_t repeatedWindows = 0;
+        for (std::size_t g = 0; g < groups; ++g) {
+            const Index count = counters[firsts[g]];
+            repeatedWindows += count >= 2 ? count : 0;
+        }
+        if (repeatedWindows == 0) {
+            return;
+        }
+        auto& entries = m_found.entries;
+        const auto dropped = static_cast<Index>(repeatedWindows);
+        Index next = 0;
+        for (std::size_t g = 0; g < groups; ++g) {
+            Index& counter = counters[firsts[g]];
+            if (counter < 2) {
+                counter = dropped;
+                continue;
+            }
+            entries.push_back(FoundEntry{0, counter, std::size_t{next} + counter});
+            const Index count = counter;
+            counter = next;
+            next += count;
+        }
+        auto& positions = m_found.positions;
+        positions.resize(repeatedWindows + 1);
+        Index* const listed = positions.data();
+        forEachDirectKey(m_text, m_n, range,
+                         [&counters, listed](std::size_t i, std::size_t number) {
+                             listed[counters[number]++] = static_cast<Index>(i);
+                         });
+        positions.pop_back();
+        for (FoundEntry& entry : entries) {
+            entry.first = positions[entry.end - entry.count];
+        }
     }
 
     // An entry for a group of the direct array: where its positions go, as the counter keeps it.
@@ -624,6 +680,7 @@ private:
     // their capacity carries over; every search fills what it reads.
     struct Scratch {
         std::vector<Index> counters;
+        std::vector<Index> firsts;
         std::vector<Group> slots;
         std::vector<FoundEntry> entries;
         std::vector<Index> positions;
@@ -644,6 +701,7 @@ private:
         }
         Scratch& buffers = scratch();
         m_counters = std::move(buffers.counters);
+        m_firsts = std::move(buffers.firsts);
         m_slots = std::move(buffers.slots);
         if (found) {
             m_found.entries = std::move(buffers.entries);
@@ -655,6 +713,7 @@ private:
     void returnScratch(bool found) {
         Scratch& buffers = scratch();
         keep(m_counters, buffers.counters);
+        keep(m_firsts, buffers.firsts);
         keep(m_slots, buffers.slots);
         if (found) {
             keep(m_found.entries, buffers.entries);
@@ -677,7 +736,8 @@ private:
     bool m_packed = false;  // keys are the windows themselves
     bool m_confirm = false; // equal keys need a look at the text
     std::vector<Group> m_slots;
-    std::vector<Index> m_counters; // of the dense search
+    std::vector<Index> m_counters; // of the direct array
+    std::vector<Index> m_firsts;   // its groups, in the order of their first windows
     std::size_t m_capacity = 0;
     int m_skipBits = 0; // top bits of a key that chose its partition
     int m_shift = 0;
