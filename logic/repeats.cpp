@@ -7,13 +7,17 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <numeric>
 #include <utility>
 #include <variant>
 
-// Each window of n characters gets a 64-bit key: the window itself where n characters fit into
+// Where the codes of a text lie in a narrow range and n is small (capitals, three at a time), each
+// window packed as its codes' offsets from the lowest is the index of a counter in one array with
+// a counter for every possible window: no hash, no probe, no look at the text. Otherwise each
+// window of n characters gets a 64-bit key: the window itself where n characters fit into
 // 64 bits, else a rolling polynomial hash modulo the prime 2^61 - 1. Windows with equal keys
 // are grouped in an open-addressing table small enough to stay in a core's cache. Where the
 // windows could have more distinct keys than such a table holds, they are first partitioned by
@@ -71,6 +75,52 @@ Alphabet surveyAlphabet(std::u32string_view text) {
     }
     alphabet.bits = static_cast<std::size_t>(std::bit_width(widest));
     return alphabet;
+}
+
+// The lowest code of a text and the width of every code's offset from it.
+struct CodeRange {
+    char32_t lowest = 0;
+    std::size_t bits = 0;
+};
+
+CodeRange surveyRange(std::u32string_view text) {
+    char32_t lowest = text.empty() ? 0 : text[0];
+    char32_t highest = lowest;
+    for (char32_t c : text) {
+        lowest = std::min(lowest, c);
+        highest = std::max(highest, c);
+    }
+    return {lowest, static_cast<std::size_t>(std::bit_width(std::uint32_t{highest - lowest}))};
+}
+
+// Windows of n characters whose codes lie in a narrow range, packed as their offsets from the
+// range's lowest code: every window is a number below 2^(n * bits). Where that is small, as for
+// short windows of capitals, one array with a counter for every possible window groups them
+// with no hashing, no probing and no look at the text. Its size, or 0 where it would be larger
+// than `limit`.
+std::size_t directSlots(const CodeRange& range, std::size_t n, std::size_t limit) {
+    if (range.bits != 0 && n > 62 / range.bits) {
+        return 0;
+    }
+    const std::size_t slots = std::size_t{1} << (n * range.bits);
+    return slots <= limit ? slots : 0;
+}
+
+// Calls visit(i, number) for every window of n characters with its number in the direct
+// array.
+template <typename Visit>
+void forEachDirectKey(std::u32string_view text, std::size_t n, const CodeRange& range,
+                      Visit&& visit) {
+    const std::size_t windows = text.size() - n + 1;
+    const std::size_t mask = (std::size_t{1} << (n * range.bits)) - 1;
+    std::size_t number = 0;
+    for (std::size_t k = 0; k + 1 < n; ++k) {
+        number = (number << range.bits) | (text[k] - range.lowest);
+    }
+    for (std::size_t i = 0; i < windows; ++i) {
+        number = ((number << range.bits) | (text[i + n - 1] - range.lowest)) & mask;
+        visit(i, number);
+    }
 }
 
 // No more distinct windows of n characters than this can be among `windows` of them.
@@ -168,6 +218,45 @@ struct FoundRepeats::Result {
 
 namespace {
 
+// Positions from 0 read as positions from 1, for a vector to be built straight from them: in one
+// pass, into room of exactly their number.
+template <typename Index> class FromOne {
+public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = std::size_t;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const std::size_t*;
+    using reference = std::size_t;
+
+    explicit FromOne(const Index* at) : m_at(at) {}
+    std::size_t operator*() const { return std::size_t{*m_at} + 1; }
+    FromOne& operator++() {
+        ++m_at;
+        return *this;
+    }
+    FromOne operator++(int) { return FromOne(m_at++); }
+    bool operator==(const FromOne&) const = default;
+    friend difference_type operator-(const FromOne& a, const FromOne& b) { return a.m_at - b.m_at; }
+
+private:
+    const Index* m_at;
+};
+
+// The entries found, each with its own sequence and vector of positions from 1.
+template <typename Index>
+RepeatTable tableOf(std::u32string_view text, std::size_t n,
+                    const FoundRepeats::Result::Of<Index>& found) {
+    RepeatTable table;
+    table.reserve(found.entries.size());
+    for (const auto& entry : found.entries) {
+        const Index* const positions = found.positions.data() + (entry.end - entry.count);
+        table.push_back(RepeatEntry{
+            std::u32string(text.substr(entry.first, n)),
+            std::vector<std::size_t>(FromOne(positions), FromOne(positions + entry.count))});
+    }
+    return table;
+}
+
 // The search for one text and window length; Index is wide enough for every position.
 template <typename Index> class RepeatSearch {
 public:
@@ -179,13 +268,25 @@ public:
 
     // What was found, compact.
     Found find() && {
+        const bool borrowing = borrowScratch(false);
         search();
+        if (borrowing) {
+            returnScratch(false);
+        }
         return std::move(m_found);
     }
 
-    // A RepeatTable straight away, as findRepeats returns it: without the compact form in
-    // between, whose memory would be fresh on every call.
+    // A RepeatTable, as findRepeats returns it. A short text's is built from the compact form,
+    // kept in buffers of earlier searches, entry after entry: its positions come in ascending
+    // addresses, and no entry is touched twice. A long text's is filled straight away, without
+    // the compact form in between, whose memory would be fresh.
     RepeatTable findTable() && {
+        if (borrowScratch(true)) {
+            search();
+            RepeatTable table = tableOf(m_text, m_n, m_found);
+            returnScratch(true);
+            return table;
+        }
         m_intoTable = true;
         search();
         return std::move(m_table);
@@ -193,8 +294,18 @@ public:
 
 private:
     void search() {
-        const Alphabet alphabet = surveyAlphabet(m_text);
         const std::size_t windows = m_text.size() - m_n + 1;
+        // Counters for every possible window where there are not many more of them than windows,
+        // and no more than a cached table's worth of memory.
+        const CodeRange range = surveyRange(m_text);
+        const std::size_t direct =
+            windows < kListed ? directSlots(range, m_n, std::min(8 * windows, 4 * m_slotsPerTable))
+                              : 0;
+        if (direct != 0) {
+            searchDirect(range, direct);
+            return;
+        }
+        const Alphabet alphabet = surveyAlphabet(m_text);
         const std::size_t distinct = distinctWindowBound(alphabet, m_n, windows);
         m_bits = alphabet.bits;
         m_packed = m_n * alphabet.bits <= 64;
@@ -217,6 +328,115 @@ private:
             groupPartitions(partitionBits, windows, distinct);
             putEntriesInOrder();
         }
+    }
+
+    // Counts and what replaces them share the direct array, told apart by the top bit, which
+    // no count reaches.
+    static constexpr Index kListed = Index{1} << (std::numeric_limits<Index>::digits - 1);
+
+    void searchDirect(const CodeRange& range, std::size_t slots) {
+        if (!m_intoTable) {
+            listDirect(range, slots);
+            return;
+        }
+        std::vector<Index>& counters = m_counters;
+        counters.assign(slots, 0);
+        forEachDirectKey(m_text, m_n, range,
+                         [&counters](std::size_t, std::size_t number) { ++counters[number]; });
+        std::size_t repeated = 0;
+        std::size_t repeatedWindows = 0;
+        for (Index count : counters) {
+            repeated += count >= 2 ? 1 : 0;
+            repeatedWindows += count >= 2 ? count : 0;
+        }
+        m_repeated = repeated;
+        m_repeatedWindows = repeatedWindows;
+        if (m_repeated == 0) {
+            return;
+        }
+        startListing();
+        // At a group's first window its counter becomes, with the top bit set, where its next
+        // position goes: its place in the compact form's positions, or its entry's number.
+        Index* const listed = m_intoTable ? nullptr : m_found.positions.data();
+        forEachDirectKey(m_text, m_n, range,
+                         [this, &counters, listed](std::size_t i, std::size_t number) {
+                             Index& counter = counters[number];
+                             const auto position = static_cast<Index>(i);
+                             if ((counter & kListed) == 0) {
+                                 if (counter < 2) {
+                                     return;
+                                 }
+                                 counter = kListed | openDirectEntry(position, counter);
+                             }
+                             if (listed != nullptr) {
+                                 listed[counter++ & ~kListed] = position;
+                             } else {
+                                 *m_cursors[counter & ~kListed]++ = std::size_t{position} + 1;
+                             }
+                         });
+    }
+
+    // The compact form with no branch per window that depends on the text. The first pass also
+    // lists each group's number at its first window, so that the groups come in the order of
+    // their first occurrence; their counts then turn into where their positions go, and the
+    // second pass writes every window's position there. Windows of no repeat all write to one
+    // place past the end, which is dropped.
+    void listDirect(const CodeRange& range, std::size_t slots) {
+        std::vector<Index>& counters = m_counters;
+        counters.assign(slots, 0);
+        std::vector<Index>& firsts = m_firsts;
+        // One more than there can be groups: each window writes before it knows it is no first.
+        firsts.resize(std::min(slots, m_text.size() - m_n + 1) + 1);
+        std::size_t groups = 0;
+        forEachDirectKey(m_text, m_n, range, [&](std::size_t, std::size_t number) {
+            const Index count = counters[number]++;
+            firsts[groups] = static_cast<Index>(number);
+            groups += count == 0 ? 1 : 0;
+        });
+        std::size_t repeatedWindows = 0;
+        for (std::size_t g = 0; g < groups; ++g) {
+            const Index count = counters[firsts[g]];
+            repeatedWindows += count >= 2 ? count : 0;
+        }
+        if (repeatedWindows == 0) {
+            return;
+        }
+        auto& entries = m_found.entries;
+        const auto dropped = static_cast<Index>(repeatedWindows);
+        Index next = 0;
+        for (std::size_t g = 0; g < groups; ++g) {
+            Index& counter = counters[firsts[g]];
+            if (counter < 2) {
+                counter = dropped;
+                continue;
+            }
+            entries.push_back(FoundEntry{0, counter, std::size_t{next} + counter});
+            const Index count = counter;
+            counter = next;
+            next += count;
+        }
+        auto& positions = m_found.positions;
+        positions.resize(repeatedWindows + 1);
+        Index* const listed = positions.data();
+        forEachDirectKey(m_text, m_n, range,
+                         [&counters, listed](std::size_t i, std::size_t number) {
+                             listed[counters[number]++] = static_cast<Index>(i);
+                         });
+        positions.pop_back();
+        for (FoundEntry& entry : entries) {
+            entry.first = positions[entry.end - entry.count];
+        }
+    }
+
+    // An entry for a group of the direct array: where its positions go, as the counter keeps it.
+    Index openDirectEntry(Index position, Index count) {
+        if (m_intoTable) {
+            return openEntry(position, count);
+        }
+        const auto at = static_cast<Index>(m_listed);
+        m_found.entries.push_back(FoundEntry{position, count, m_listed + count});
+        m_listed += count;
+        return at;
     }
 
     struct Group {
@@ -339,6 +559,7 @@ private:
     void startListing() {
         if (m_intoTable) {
             m_table.reserve(m_table.size() + m_repeated);
+            m_cursors.reserve(m_cursors.size() + m_repeated);
             return;
         }
         auto& positions = m_found.positions;
@@ -414,36 +635,99 @@ private:
     }
 
     // Second pass over the same windows, in the same order: a group's first window comes
-    // first, and only groups of several have later ones. Each entry's positions go into the
-    // room of its count, in one array for all.
+    // first, and only groups of several have later ones.
     void listWindow(std::uint64_t key, Index position) {
         Group& g = groupOf(key, position);
-        if (m_intoTable) {
-            if (position == g.first) {
-                if (g.count < 2) {
-                    return;
-                }
-                RepeatEntry& entry = m_table.emplace_back();
-                entry.sequence.assign(m_text.substr(position, m_n));
-                entry.positions.reserve(g.count);
-                g.count = static_cast<Index>(m_table.size() + 1);
-            }
-            m_table[g.count - 2].positions.push_back(std::size_t{position} + 1);
-            return;
-        }
-        auto& entries = m_found.entries;
         if (position == g.first) {
             if (g.count < 2) {
                 return;
             }
-            entries.push_back(FoundEntry{position, g.count, m_listed});
-            m_listed += g.count;
-            g.count = static_cast<Index>(entries.size() + 1);
+            g.count = static_cast<Index>(openEntry(position, g.count) + 2);
         }
-        m_found.positions[entries[g.count - 2].end++] = position;
+        addPosition(g.count - 2, position);
+    }
+
+    // An entry for the group whose first window is at `position`, with room for the positions
+    // of its `count` windows, in one array for all or in its own vector; its number.
+    Index openEntry(Index position, Index count) {
+        if (m_intoTable) {
+            RepeatEntry& entry = m_table.emplace_back();
+            entry.sequence.assign(m_text.substr(position, m_n));
+            entry.positions.resize(count);
+            m_cursors.push_back(entry.positions.data());
+            return static_cast<Index>(m_table.size() - 1);
+        }
+        auto& entries = m_found.entries;
+        entries.push_back(FoundEntry{position, count, m_listed});
+        m_listed += count;
+        return static_cast<Index>(entries.size() - 1);
+    }
+
+    // The next position of an entry; positions come in ascending order. Through a cursor of its
+    // own rather than the entry, so that the entries stay out of the cache.
+    void addPosition(Index entry, Index position) {
+        if (m_intoTable) {
+            *m_cursors[entry]++ = std::size_t{position} + 1;
+            return;
+        }
+        m_found.positions[m_found.entries[entry].end++] = position;
     }
 
     using FoundEntry = typename FoundRepeats::Result::template Entry<Index>;
+
+    // Buffers of one thread's searches on short texts, kept from one search to the next: a short
+    // search takes less time than the first touch of fresh memory for its tables would. Only
+    // their capacity carries over; every search fills what it reads.
+    struct Scratch {
+        std::vector<Index> counters;
+        std::vector<Index> firsts;
+        std::vector<Group> slots;
+        std::vector<FoundEntry> entries;
+        std::vector<Index> positions;
+    };
+    static constexpr std::size_t kScratchWindows = 32768;
+    static constexpr std::size_t kScratchBytes = std::size_t{1} << 20; // kept of each buffer
+
+    static Scratch& scratch() {
+        thread_local Scratch buffers;
+        return buffers;
+    }
+
+    // Takes the buffers for a short text, with the compact form's where `found` is true. They go
+    // back only once the search has succeeded; after a failure the next search makes new ones.
+    bool borrowScratch(bool found) {
+        if (m_text.size() - m_n + 1 > kScratchWindows) {
+            return false;
+        }
+        Scratch& buffers = scratch();
+        m_counters = std::move(buffers.counters);
+        m_firsts = std::move(buffers.firsts);
+        m_slots = std::move(buffers.slots);
+        if (found) {
+            m_found.entries = std::move(buffers.entries);
+            m_found.positions = std::move(buffers.positions);
+        }
+        return true;
+    }
+
+    void returnScratch(bool found) {
+        Scratch& buffers = scratch();
+        keep(m_counters, buffers.counters);
+        keep(m_firsts, buffers.firsts);
+        keep(m_slots, buffers.slots);
+        if (found) {
+            keep(m_found.entries, buffers.entries);
+            keep(m_found.positions, buffers.positions);
+        }
+    }
+
+    // Buffers are kept empty: a search appends to them as to new ones.
+    template <typename T> static void keep(std::vector<T>& buffer, std::vector<T>& into) {
+        if (buffer.capacity() * sizeof(T) <= kScratchBytes) {
+            into = std::move(buffer);
+            into.clear();
+        }
+    }
 
     std::u32string_view m_text;
     std::size_t m_n;
@@ -452,6 +736,8 @@ private:
     bool m_packed = false;  // keys are the windows themselves
     bool m_confirm = false; // equal keys need a look at the text
     std::vector<Group> m_slots;
+    std::vector<Index> m_counters; // of the direct array
+    std::vector<Index> m_firsts;   // its groups, in the order of their first windows
     std::size_t m_capacity = 0;
     int m_skipBits = 0; // top bits of a key that chose its partition
     int m_shift = 0;
@@ -464,6 +750,7 @@ private:
     bool m_intoTable = false; // a RepeatTable, not the compact form
     Found m_found;
     RepeatTable m_table;
+    std::vector<std::size_t*> m_cursors; // where each entry of m_table takes its next position
 };
 
 } // namespace
@@ -512,20 +799,7 @@ bool FoundRepeats::empty() const {
 RepeatTable FoundRepeats::table() const {
     const Result& result = *m_result;
     return std::visit(
-        [&result](const auto& found) {
-            RepeatTable table;
-            table.reserve(found.entries.size());
-            for (const auto& entry : found.entries) {
-                RepeatEntry& out = table.emplace_back();
-                out.sequence.assign(result.text.substr(entry.first, result.n));
-                const auto* const positions = found.positions.data() + (entry.end - entry.count);
-                out.positions.resize(entry.count);
-                for (std::size_t k = 0; k < entry.count; ++k) {
-                    out.positions[k] = std::size_t{positions[k]} + 1;
-                }
-            }
-            return table;
-        },
+        [&result](const auto& found) { return tableOf(result.text, result.n, found); },
         result.found);
 }
 

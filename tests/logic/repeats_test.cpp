@@ -206,8 +206,9 @@ TEST(FindRepeats, AgreesWithMapOnLongTexts) {
         std::size_t n;
     };
     const LongCase cases[] = {
-        {capitals, 4}, // packed into 28 bits, which the partitions keep whole
-        {capitals, 5}, // packed into 35 bits, of which the partitions keep 34
+        {capitals, 1}, {capitals, 3}, // a counter for every possible window, none hashed
+        {capitals, 4},                // packed into 28 bits, which the partitions keep whole
+        {capitals, 5},                // packed into 35 bits, of which the partitions keep 34
         {capitals, 9}, {capitals, 20}, {capitals, 99}, {capitals, 200}, // hashed
         {wide, 1},     {wide, 2},      {wide, 3},      {wide, 4},
     };
