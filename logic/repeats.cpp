@@ -355,25 +355,18 @@ private:
             return;
         }
         startListing();
-        // At a group's first window its counter becomes, with the top bit set, where its next
-        // position goes: its place in the compact form's positions, or its entry's number.
-        Index* const listed = m_intoTable ? nullptr : m_found.positions.data();
-        forEachDirectKey(m_text, m_n, range,
-                         [this, &counters, listed](std::size_t i, std::size_t number) {
-                             Index& counter = counters[number];
-                             const auto position = static_cast<Index>(i);
-                             if ((counter & kListed) == 0) {
-                                 if (counter < 2) {
-                                     return;
-                                 }
-                                 counter = kListed | openDirectEntry(position, counter);
-                             }
-                             if (listed != nullptr) {
-                                 listed[counter++ & ~kListed] = position;
-                             } else {
-                                 *m_cursors[counter & ~kListed]++ = std::size_t{position} + 1;
-                             }
-                         });
+        // At a group's first window its counter becomes, with the top bit set, its entry's number.
+        forEachDirectKey(m_text, m_n, range, [this, &counters](std::size_t i, std::size_t number) {
+            Index& counter = counters[number];
+            const auto position = static_cast<Index>(i);
+            if ((counter & kListed) == 0) {
+                if (counter < 2) {
+                    return;
+                }
+                counter = kListed | openEntry(position, counter);
+            }
+            *m_cursors[counter & ~kListed]++ = std::size_t{position} + 1;
+        });
     }
 
     // The compact form with no branch per window that depends on the text. The first pass also
@@ -426,17 +419,6 @@ private:
         for (FoundEntry& entry : entries) {
             entry.first = positions[entry.end - entry.count];
         }
-    }
-
-    // An entry for a group of the direct array: where its positions go, as the counter keeps it.
-    Index openDirectEntry(Index position, Index count) {
-        if (m_intoTable) {
-            return openEntry(position, count);
-        }
-        const auto at = static_cast<Index>(m_listed);
-        m_found.entries.push_back(FoundEntry{position, count, m_listed + count});
-        m_listed += count;
-        return at;
     }
 
     struct Group {
