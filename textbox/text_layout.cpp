@@ -16,6 +16,13 @@ namespace {
 std::u16string_view view(const QString& text) {
     return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
 }
+
+// Every right-to-left letter (bidirectional class R or AL) has a unit in these ranges, those
+// beyond U+FFFF their first; a few other characters do too, which only costs a paragraph's search.
+bool mayBeRightToLeft(char16_t c) {
+    return (c >= 0x0590 && c < 0x0900) || c == 0x200F || (c >= 0xD802 && c <= 0xD803) ||
+           (c >= 0xD83A && c <= 0xD83B) || (c >= 0xFB1D && c < 0xFF00);
+}
 } // namespace
 
 TextLayout::TextLayout(const QString& text) : m_text(text) {
@@ -88,7 +95,51 @@ linebreak::Geometry TextLayout::geometry() const {
     return geometry;
 }
 
+void TextLayout::textChanged(qsizetype from, qsizetype to) {
+    m_paragraphFrom = m_paragraphTo = -1;
+    const std::u16string_view text = view(m_text).substr(static_cast<std::size_t>(from),
+                                                         static_cast<std::size_t>(to - from));
+    m_mayHoldRightToLeft =
+        m_mayHoldRightToLeft || std::any_of(text.begin(), text.end(), mayBeRightToLeft);
+}
+
+Qt::LayoutDirection TextLayout::direction(qsizetype line) const {
+    if (!m_mayHoldRightToLeft) {
+        return Qt::LeftToRight;
+    }
+    const qsizetype start = lineStart(line);
+    const bool known =
+        m_paragraphFrom >= 0 && start >= m_paragraphFrom &&
+        (start <= m_paragraphTo ||
+         !QStringView(m_text).mid(m_paragraphTo, start - m_paragraphTo).contains(QChar(0x2029)));
+    if (!known) {
+        m_paragraphFrom = start == 0 ? 0 : m_text.lastIndexOf(QChar(0x2029), start - 1) + 1;
+        m_paragraphTo = start;
+        m_paragraphDirection = Qt::LeftToRight;
+        for (qsizetype i = m_paragraphFrom; i < m_text.size() && m_text[i] != QChar(0x2029); ++i) {
+            char32_t c = m_text[i].unicode();
+            if (QChar::isHighSurrogate(c) && i + 1 < m_text.size() &&
+                m_text[i + 1].isLowSurrogate()) {
+                c = QChar::surrogateToUcs4(m_text[i], m_text[i + 1]);
+                ++i;
+            }
+            const QChar::Direction direction = QChar::direction(c);
+            if (direction == QChar::DirL) {
+                break;
+            }
+            if (direction == QChar::DirR || direction == QChar::DirAL) {
+                m_paragraphDirection = Qt::RightToLeft;
+                break;
+            }
+        }
+    }
+    m_paragraphTo = std::max(m_paragraphTo, start);
+    return m_paragraphDirection;
+}
+
 void TextLayout::relayoutAll() {
+    m_mayHoldRightToLeft = false;
+    textChanged(0, m_text.size());
     std::vector<linebreak::Index> starts{0};
     linebreak::breakLines(view(m_text), 0, geometry(), measure(), boundaries::Graphemes{m_text},
                           starts, ink());
@@ -97,6 +148,7 @@ void TextLayout::relayoutAll() {
 
 void TextLayout::relayout(qsizetype position, qsizetype removed, qsizetype added) {
     using linebreak::Index;
+    textChanged(position, position + added);
     const std::u16string_view text = view(m_text);
     const auto size = static_cast<Index>(text.size());
     // The line that holds the change, and the one before it in the same paragraph: its last
@@ -191,7 +243,7 @@ void TextLayout::layoutLine(QTextLayout& layout, qsizetype line, const Preedit& 
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     option.setTabStopDistance(tabStop);
-    option.setTextDirection(Qt::LeftToRight);
+    option.setTextDirection(direction(line));
     layout.setTextOption(option);
     layout.setCacheEnabled(true);
     if (!preedit.text.isEmpty() && preedit.line == line) {
@@ -237,14 +289,19 @@ qsizetype TextLayout::positionInLine(qsizetype line, qreal x, const Preedit& pre
     layoutLine(layout, line, preedit);
     const qsizetype start = lineStart(line);
     const qsizetype textEnd = lineTextEnd(line);
-    if (layout.lineCount() == 0 || x <= 0) {
+    if (layout.lineCount() == 0) {
         return start;
     }
     const QTextLine textLine = layout.lineAt(0);
-    if (!preedit.text.isEmpty() && preedit.line == line) {
-        // Text being composed is in the layout, not in the text: Qt's own search.
+    if (direction(line) == Qt::RightToLeft ||
+        (!preedit.text.isEmpty() && preedit.line == line)) {
+        // Runs in both directions, or text being composed, which is in the layout and not in
+        // the text: Qt's own search.
         return std::clamp<qsizetype>(
             start + textLine.xToCursor(x, QTextLine::CursorBetweenCharacters), start, textEnd);
+    }
+    if (x <= 0) {
+        return start;
     }
     // Right of the line's width as Qt's layout counts it while breaking the paragraph.
     double textWidth = 0;

@@ -57,7 +57,11 @@ public:
     qsizetype lineEnd(qsizetype line) const;     // past its last character, separator included
     qsizetype lineTextEnd(qsizetype line) const; // before a trailing separator
 
-    // Qt's layout of one line, its text starting at x 0.
+    // A line's direction is its paragraph's, as in Qt's box: that of the paragraph's first
+    // letter of a strong direction (Hebrew and Arabic ones right to left), left to right if none.
+    Qt::LayoutDirection direction(qsizetype line) const;
+
+    // Qt's layout of one line in its direction, its text starting at x 0.
     void layoutLine(QTextLayout& layout, qsizetype line, const Preedit& preedit = {}) const;
     // The position nearest x on a line, and the x of a position on it. As in Qt's layout, white
     // space at the end of a line that does not end its paragraph, or that does not fit, hangs
@@ -95,6 +99,17 @@ private:
     auto ink() const {
         return [this](char32_t c) { return c < 0x80 ? double{m_asciiOverhangs[c]} : overhang(c); };
     }
+
+    // Whether the text may hold a right-to-left letter: without one every line is left to right,
+    // found without looking for its paragraph. Set by what is added, cleared by relayoutAll().
+    bool m_mayHoldRightToLeft = false;
+    // The last paragraph whose direction was found, so that the lines of one long paragraph do
+    // not each look for its start: from its start to a line start known to be in it. Cleared by
+    // every change of the text.
+    mutable qsizetype m_paragraphFrom = -1;
+    mutable qsizetype m_paragraphTo = -1;
+    mutable Qt::LayoutDirection m_paragraphDirection = Qt::LeftToRight;
+    void textChanged(qsizetype from, qsizetype to);
 
     // Where white space that hangs past the line's edge starts; the line's text end if none.
     qsizetype hangingFrom(qsizetype line, const QTextLine& textLine) const;
