@@ -97,8 +97,8 @@ linebreak::Geometry TextLayout::geometry() const {
 
 void TextLayout::textChanged(qsizetype from, qsizetype to) {
     m_paragraphFrom = m_paragraphTo = -1;
-    const std::u16string_view text = view(m_text).substr(static_cast<std::size_t>(from),
-                                                         static_cast<std::size_t>(to - from));
+    const std::u16string_view text =
+        view(m_text).substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
     m_mayHoldRightToLeft =
         m_mayHoldRightToLeft || std::any_of(text.begin(), text.end(), mayBeRightToLeft);
 }
@@ -236,26 +236,89 @@ qsizetype TextLayout::lineTextEnd(qsizetype line) const {
                                                                                       : end;
 }
 
-void TextLayout::layoutLine(QTextLayout& layout, qsizetype line, const Preedit& preedit) const {
+bool TextLayout::mixesDirections(qsizetype from, qsizetype to) const {
+    const std::u16string_view text =
+        view(m_text).substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
+    return std::any_of(text.begin(), text.end(), mayBeRightToLeft);
+}
+
+TextLayout::LaidOutLine TextLayout::layoutLine(QTextLayout& layout, qsizetype line,
+                                               const Preedit& preedit) const {
     const qsizetype start = lineStart(line);
-    layout.setText(m_text.mid(start, lineTextEnd(line) - start));
+    const qsizetype end = lineTextEnd(line);
+    const Qt::LayoutDirection lineDirection = direction(line);
+    // How neutral characters read depends on the nearest letters of a strong direction on both
+    // sides, in the paragraph: this much of it around the line is taken as Qt would take all.
+    constexpr qsizetype context = 64;
+    qsizetype from = start;
+    qsizetype to = end;
+    if (m_mayHoldRightToLeft) {
+        const qsizetype paragraph = m_paragraphFrom; // found by direction()
+        from = std::max(paragraph, start - context);
+        const qsizetype limit = std::min(m_text.size(), end + context);
+        to = end;
+        while (to < limit && m_text[to] != QChar(0x2029)) {
+            ++to;
+        }
+        if (!mixesDirections(from, to)) {
+            from = start;
+            to = end;
+        }
+    }
+    QString text = m_text.mid(from, to - from);
+    // A line break inside the paragraph, around the line, reads as the white space it is; it
+    // would end Qt's lines.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QChar(0x2028)) {
+            text[i] = QLatin1Char(' ');
+        }
+    }
+    layout.setText(text);
     layout.setFont(m_font);
     QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
+    // Lines with text around them are cut where the box breaks, by their count of characters.
+    option.setWrapMode(from == start && to == end ? QTextOption::NoWrap
+                                                  : QTextOption::WrapAnywhere);
     option.setTabStopDistance(tabStop);
-    option.setTextDirection(direction(line));
+    option.setTextDirection(lineDirection);
     layout.setTextOption(option);
     layout.setCacheEnabled(true);
-    if (!preedit.text.isEmpty() && preedit.line == line) {
-        layout.setPreeditArea(static_cast<int>(preedit.position - start), preedit.text);
+    const bool composing = !preedit.text.isEmpty() && preedit.line == line;
+    if (composing) {
+        layout.setPreeditArea(static_cast<int>(preedit.position - from), preedit.text);
     }
+    LaidOutLine laidOut;
+    laidOut.offset = static_cast<int>(start - from);
+    laidOut.mixed = from != start || to != end;
     layout.beginLayout();
-    QTextLine textLine = layout.createLine();
-    if (textLine.isValid()) {
-        textLine.setLineWidth(1e6);
-        textLine.setPosition(QPointF(0, 0));
+    if (!laidOut.mixed) {
+        laidOut.line = layout.createLine();
+        if (laidOut.line.isValid()) {
+            laidOut.line.setLineWidth(1e6);
+            laidOut.line.setPosition(QPointF(0, 0));
+        }
+    } else {
+        if (from < start) {
+            QTextLine before = layout.createLine();
+            before.setNumColumns(static_cast<int>(start - from));
+            before.setPosition(QPointF(0, -1e6)); // never painted
+        }
+        laidOut.line = layout.createLine();
+        if (laidOut.line.isValid()) {
+            laidOut.line.setNumColumns(
+                static_cast<int>(end - start + (composing ? preedit.text.size() : 0)));
+            laidOut.line.setPosition(QPointF(0, 0));
+        }
+        // A line that the paragraph goes on after is not the layout's last, as in Qt's: a
+        // point past its end is before the white space it wraps at.
+        if (to > end && lineEnd(line) == end) {
+            QTextLine after = layout.createLine();
+            after.setNumColumns(static_cast<int>(to - end));
+            after.setPosition(QPointF(0, 1e6)); // never painted
+        }
     }
     layout.endLayout();
+    return laidOut;
 }
 
 qsizetype TextLayout::hangingFrom(qsizetype line, const QTextLine& textLine) const {
@@ -280,25 +343,29 @@ qsizetype TextLayout::hangingFrom(qsizetype line, const QTextLine& textLine) con
     return hangs;
 }
 
-qreal TextLayout::xInLine(const QTextLine& textLine, qsizetype offset) const {
-    return std::min<qreal>(textLine.cursorToX(static_cast<int>(offset)), m_width);
+qreal TextLayout::xInLine(const LaidOutLine& laidOut, qsizetype offset) const {
+    return std::min<qreal>(laidOut.line.cursorToX(static_cast<int>(offset) + laidOut.offset),
+                           m_width);
 }
 
 qsizetype TextLayout::positionInLine(qsizetype line, qreal x, const Preedit& preedit) const {
     QTextLayout layout;
-    layoutLine(layout, line, preedit);
+    const LaidOutLine laidOut = layoutLine(layout, line, preedit);
     const qsizetype start = lineStart(line);
     const qsizetype textEnd = lineTextEnd(line);
-    if (layout.lineCount() == 0) {
+    if (!laidOut.line.isValid()) {
         return start;
     }
-    const QTextLine textLine = layout.lineAt(0);
-    if (direction(line) == Qt::RightToLeft ||
+    if (laidOut.mixed || direction(line) == Qt::RightToLeft ||
         (!preedit.text.isEmpty() && preedit.line == line)) {
         // Runs in both directions, or text being composed, which is in the layout and not in
         // the text: Qt's own search.
-        return std::clamp<qsizetype>(
-            start + textLine.xToCursor(x, QTextLine::CursorBetweenCharacters), start, textEnd);
+        const qsizetype at =
+            laidOut.line.xToCursor(x, QTextLine::CursorBetweenCharacters) - laidOut.offset;
+        // Past the end of a right-to-left line that the paragraph goes on after, Qt's layout
+        // takes the place before the line's start: the end of the line above.
+        return at < 0 && start > 0 ? boundaries::previousGrapheme(m_text, start)
+                                   : std::clamp<qsizetype>(start + at, start, textEnd);
     }
     if (x <= 0) {
         return start;
@@ -320,7 +387,7 @@ qsizetype TextLayout::positionInLine(qsizetype line, qreal x, const Preedit& pre
     qsizetype best = 0;
     qreal distance = x;
     while (finder.toNextBoundary() > 0) {
-        const qreal d = std::abs(x - xInLine(textLine, finder.position()));
+        const qreal d = std::abs(x - xInLine(laidOut, finder.position()));
         if (d < distance) {
             distance = d;
             best = finder.position();
@@ -331,9 +398,9 @@ qsizetype TextLayout::positionInLine(qsizetype line, qreal x, const Preedit& pre
 
 qreal TextLayout::xInLine(qsizetype line, qsizetype position, const Preedit& preedit) const {
     QTextLayout layout;
-    layoutLine(layout, line, preedit);
-    if (layout.lineCount() == 0) {
+    const LaidOutLine laidOut = layoutLine(layout, line, preedit);
+    if (!laidOut.line.isValid()) {
         return 0;
     }
-    return xInLine(layout.lineAt(0), position - lineStart(line));
+    return xInLine(laidOut, position - lineStart(line));
 }
