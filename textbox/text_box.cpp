@@ -395,8 +395,12 @@ void TextBox::paintEvent(QPaintEvent* /*event*/) {
         const qsizetype textEnd = m_layout.lineTextEnd(line);
         QList<QTextLayout::FormatRange> selections;
         if (hasSelection()) {
-            const qsizetype from = std::max(selectionStart(), start);
-            const qsizetype to = std::min(selectionEnd(), textEnd);
+            // Where text around the line is laid out with it, the selection goes on over it as
+            // in Qt's layout of the paragraph: a line selected whole is painted whole.
+            const qsizetype layoutStart = start - laidOut.offset;
+            const qsizetype from = std::max(selectionStart(), laidOut.mixed ? layoutStart : start);
+            const qsizetype to = std::min(
+                selectionEnd(), laidOut.mixed ? layoutStart + layout.text().size() : textEnd);
             if (to > from) {
                 selections.append({static_cast<int>(from - start) + laidOut.offset,
                                    static_cast<int>(to - from), selected});
