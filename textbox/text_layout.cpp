@@ -252,6 +252,7 @@ TextLayout::LaidOutLine TextLayout::layoutLine(QTextLayout& layout, qsizetype li
     constexpr qsizetype context = 64;
     qsizetype from = start;
     qsizetype to = end;
+    bool mixed = false;
     if (m_mayHoldRightToLeft) {
         const qsizetype paragraph = m_paragraphFrom; // found by direction()
         from = std::max(paragraph, start - context);
@@ -260,7 +261,8 @@ TextLayout::LaidOutLine TextLayout::layoutLine(QTextLayout& layout, qsizetype li
         while (to < limit && m_text[to] != QChar(0x2029)) {
             ++to;
         }
-        if (!mixesDirections(from, to)) {
+        mixed = mixesDirections(from, to);
+        if (!mixed) {
             from = start;
             to = end;
         }
@@ -277,8 +279,7 @@ TextLayout::LaidOutLine TextLayout::layoutLine(QTextLayout& layout, qsizetype li
     layout.setFont(m_font);
     QTextOption option;
     // Lines with text around them are cut where the box breaks, by their count of characters.
-    option.setWrapMode(from == start && to == end ? QTextOption::NoWrap
-                                                  : QTextOption::WrapAnywhere);
+    option.setWrapMode(mixed ? QTextOption::WrapAnywhere : QTextOption::NoWrap);
     option.setTabStopDistance(tabStop);
     option.setTextDirection(lineDirection);
     layout.setTextOption(option);
@@ -289,7 +290,7 @@ TextLayout::LaidOutLine TextLayout::layoutLine(QTextLayout& layout, qsizetype li
     }
     LaidOutLine laidOut;
     laidOut.offset = static_cast<int>(start - from);
-    laidOut.mixed = from != start || to != end;
+    laidOut.mixed = mixed;
     layout.beginLayout();
     if (!laidOut.mixed) {
         laidOut.line = layout.createLine();
