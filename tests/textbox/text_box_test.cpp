@@ -1597,7 +1597,7 @@ void TextBoxTest::rightToLeftAsQt_data() {
     QTest::newRow("paragraphs of both directions")
         << QStringLiteral("abc\n") + hebrew + QStringLiteral(" abc\n\n12 ") + hebrew;
     QString wrapped;
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 14; ++i) {
         wrapped += hebrew + (i == 3 ? QStringLiteral(" 123 hello ") : QStringLiteral(" "));
     }
     QTest::newRow("right to left, wrapped") << wrapped + arabic;
