@@ -260,7 +260,6 @@ std::vector<qsizetype> boundaries(const QString& text) {
 // agree.
 //
 // Left out by construction, because the box differs from Qt's on purpose:
-// - right-to-left text: Left and Right move in the order of the text, not visually;
 // - hyphens, slashes and other punctuation after which Qt may break a line, and CJK characters,
 //   before which it may: the box breaks a line at a word only after white space;
 // - punctuation next to letters: Ctrl+Left and Ctrl+Right stop where letters, punctuation and
@@ -342,8 +341,14 @@ QString Generator::character() {
     if (kind < 55) {
         return ascii.at(below(static_cast<int>(ascii.size())));
     }
-    if (kind < 75) {
+    if (kind < 70) {
         return slovak.at(below(static_cast<int>(slovak.size())));
+    }
+    if (kind < 75) {
+        // Hebrew and Arabic letters: paragraphs that read right to left, and mixed ones.
+        static const QString rightToLeft = QStringLiteral("אבגדהושלםע"
+                                                          "ابتحرسعلمن");
+        return rightToLeft.at(below(static_cast<int>(rightToLeft.size())));
     }
     if (kind < 90) {
         return QString(QLatin1Char(' '));
