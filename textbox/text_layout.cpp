@@ -19,9 +19,29 @@ std::u16string_view view(const QString& text) {
 
 // Every right-to-left letter (bidirectional class R or AL) has a unit in these ranges, those
 // beyond U+FFFF their first; a few other characters do too, which only costs a paragraph's search.
-bool mayBeRightToLeft(char16_t c) {
-    return (c >= 0x0590 && c < 0x0900) || c == 0x200F || (c >= 0xD802 && c <= 0xD803) ||
-           (c >= 0xD83A && c <= 0xD83B) || (c >= 0xFB1D && c < 0xFF00);
+unsigned mayBeRightToLeft(char16_t c) {
+    // Bitwise, not short-circuit: no branch in the loop below.
+    const auto in = [c](char16_t first, char16_t count) {
+        return static_cast<unsigned>(static_cast<char16_t>(c - first) < count);
+    };
+    return in(0x0590, 0x0370) | in(0x200F, 1) | in(0xD802, 2) | in(0xD83A, 2) | in(0xFB1D, 0x03E3);
+}
+
+// Whether any unit may be one of a right-to-left letter. Looked for in blocks without a branch
+// per unit, which the compiler turns into vector instructions: millions of units of left-to-right
+// text, pasted, cost a few milliseconds.
+bool mayHoldRightToLeft(std::u16string_view text) {
+    constexpr std::size_t block = 4096;
+    for (std::size_t from = 0; from < text.size(); from += block) {
+        unsigned found = 0;
+        for (const char16_t c : text.substr(from, block)) {
+            found |= mayBeRightToLeft(c);
+        }
+        if (found != 0) {
+            return true;
+        }
+    }
+    return false;
 }
 } // namespace
 
@@ -99,8 +119,7 @@ void TextLayout::textChanged(qsizetype from, qsizetype to) {
     m_paragraphFrom = m_paragraphTo = -1;
     const std::u16string_view text =
         view(m_text).substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
-    m_mayHoldRightToLeft =
-        m_mayHoldRightToLeft || std::any_of(text.begin(), text.end(), mayBeRightToLeft);
+    m_mayHoldRightToLeft = m_mayHoldRightToLeft || mayHoldRightToLeft(text);
 }
 
 Qt::LayoutDirection TextLayout::direction(qsizetype line) const {
@@ -239,7 +258,7 @@ qsizetype TextLayout::lineTextEnd(qsizetype line) const {
 bool TextLayout::mixesDirections(qsizetype from, qsizetype to) const {
     const std::u16string_view text =
         view(m_text).substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
-    return std::any_of(text.begin(), text.end(), mayBeRightToLeft);
+    return mayHoldRightToLeft(text);
 }
 
 TextLayout::LaidOutLine TextLayout::layoutLine(QTextLayout& layout, qsizetype line,
