@@ -266,78 +266,98 @@ TextLayout::LaidOutLine TextLayout::layoutLine(QTextLayout& layout, qsizetype li
     const qsizetype start = lineStart(line);
     const qsizetype end = lineTextEnd(line);
     const Qt::LayoutDirection lineDirection = direction(line);
-    // How neutral characters read depends on the nearest letters of a strong direction on both
-    // sides, in the paragraph: this much of it around the line is taken as Qt would take all.
-    constexpr qsizetype context = 64;
-    qsizetype from = start;
-    qsizetype to = end;
-    bool mixed = false;
     if (m_mayHoldRightToLeft) {
-        const qsizetype paragraph = m_paragraphFrom; // found by direction()
-        from = std::max(paragraph, start - context);
+        // How neutral characters read depends on the nearest letters of a strong direction on
+        // both sides, in the paragraph: this much of it around the line is taken as Qt would
+        // take all.
+        constexpr qsizetype context = 64;
+        const qsizetype from = std::max(m_paragraphFrom, start - context); // from direction()
         const qsizetype limit = std::min(m_text.size(), end + context);
-        to = end;
+        qsizetype to = end;
         while (to < limit && m_text[to] != QChar(0x2029)) {
             ++to;
         }
-        mixed = mixesDirections(from, to);
-        if (!mixed) {
-            from = start;
-            to = end;
+        if (mixesDirections(from, to)) {
+            LaidOutLine laidOut =
+                layOut(layout, line, lineDirection, preedit, {from, start, end, to});
+            if (!laidOut.line.isValid()) {
+                // Qt's layout would not cut the text where the box breaks it: the line alone.
+                laidOut = layOut(layout, line, lineDirection, preedit, {start, start, end, end});
+            }
+            laidOut.mixed = true;
+            return laidOut;
         }
     }
-    QString text = m_text.mid(from, to - from);
+    return layOut(layout, line, lineDirection, preedit, {start, start, end, end});
+}
+
+TextLayout::LaidOutLine TextLayout::layOut(QTextLayout& layout, qsizetype line,
+                                           Qt::LayoutDirection direction, const Preedit& preedit,
+                                           const Window& window) const {
+    const bool around = window.from < window.start || window.to > window.end;
+    QString text = m_text.mid(window.from, window.to - window.from);
     // A line break inside the paragraph, around the line, reads as the white space it is; it
     // would end Qt's lines.
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == QChar(0x2028)) {
-            text[i] = QLatin1Char(' ');
+    if (around) {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] == QChar(0x2028)) {
+                text[i] = QLatin1Char(' ');
+            }
         }
     }
     layout.setText(text);
     layout.setFont(m_font);
     QTextOption option;
     // Lines with text around them are cut where the box breaks, by their count of characters.
-    option.setWrapMode(mixed ? QTextOption::WrapAnywhere : QTextOption::NoWrap);
+    option.setWrapMode(around ? QTextOption::WrapAnywhere : QTextOption::NoWrap);
     option.setTabStopDistance(tabStop);
-    option.setTextDirection(lineDirection);
+    option.setTextDirection(direction);
     layout.setTextOption(option);
     layout.setCacheEnabled(true);
     const bool composing = !preedit.text.isEmpty() && preedit.line == line;
     if (composing) {
-        layout.setPreeditArea(static_cast<int>(preedit.position - from), preedit.text);
+        layout.setPreeditArea(static_cast<int>(preedit.position - window.from), preedit.text);
     }
     LaidOutLine laidOut;
-    laidOut.offset = static_cast<int>(start - from);
-    laidOut.mixed = mixed;
+    laidOut.offset = static_cast<int>(window.start - window.from);
     layout.beginLayout();
-    if (!laidOut.mixed) {
+    if (!around) {
         laidOut.line = layout.createLine();
         if (laidOut.line.isValid()) {
             laidOut.line.setLineWidth(1e6);
             laidOut.line.setPosition(QPointF(0, 0));
         }
-    } else {
-        if (from < start) {
-            QTextLine before = layout.createLine();
-            before.setNumColumns(static_cast<int>(start - from));
-            before.setPosition(QPointF(0, -1e6)); // never painted
-        }
-        laidOut.line = layout.createLine();
-        if (laidOut.line.isValid()) {
-            laidOut.line.setNumColumns(
-                static_cast<int>(end - start + (composing ? preedit.text.size() : 0)));
-            laidOut.line.setPosition(QPointF(0, 0));
-        }
-        // A line that the paragraph goes on after is not the layout's last, as in Qt's: a
-        // point past its end is before the white space it wraps at.
-        if (to > end && lineEnd(line) == end) {
-            QTextLine after = layout.createLine();
-            after.setNumColumns(static_cast<int>(to - end));
+        layout.endLayout();
+        return laidOut;
+    }
+    bool cut = true; // where the box breaks
+    if (laidOut.offset > 0) {
+        QTextLine before = layout.createLine();
+        before.setNumColumns(laidOut.offset);
+        before.setPosition(QPointF(0, -1e6)); // never painted
+        cut = before.textLength() == laidOut.offset;
+    }
+    const int length =
+        static_cast<int>(window.end - window.start + (composing ? preedit.text.size() : 0));
+    laidOut.line = layout.createLine();
+    if (cut && laidOut.line.isValid()) {
+        laidOut.line.setNumColumns(length);
+        laidOut.line.setPosition(QPointF(0, 0));
+        cut = laidOut.line.textStart() == laidOut.offset && laidOut.line.textLength() == length;
+    }
+    // A line that the paragraph goes on after is not the layout's last, as in Qt's: a point past
+    // its end is before the white space it wraps at.
+    if (cut && window.to > window.end && lineEnd(line) == window.end) {
+        QTextLine after = layout.createLine();
+        if (after.isValid()) {
+            after.setNumColumns(static_cast<int>(window.to - window.end));
             after.setPosition(QPointF(0, 1e6)); // never painted
         }
     }
     layout.endLayout();
+    if (!cut) {
+        laidOut.line = QTextLine();
+    }
     return laidOut;
 }
 

@@ -122,6 +122,17 @@ private:
 
     // Where white space that hangs past the line's edge starts; the line's text end if none.
     qsizetype hangingFrom(qsizetype line, const QTextLine& textLine) const;
+    // Text of a line's paragraph around it: from `from` to `to`, the line from `start` to `end`.
+    struct Window {
+        qsizetype from;
+        qsizetype start;
+        qsizetype end;
+        qsizetype to;
+    };
+    // layoutLine() with the text around the line that it chose; no line where Qt's layout did not
+    // cut that text where the box breaks it.
+    LaidOutLine layOut(QTextLayout& layout, qsizetype line, Qt::LayoutDirection direction,
+                       const Preedit& preedit, const Window& window) const;
     // Whether a line's text or the text around it that layoutLine() takes may read right to left.
     bool mixesDirections(qsizetype from, qsizetype to) const;
 };
