@@ -43,6 +43,19 @@ bool mayHoldRightToLeft(std::u16string_view text) {
     }
     return false;
 }
+// Lays a line out with `length` units of the layout's text. Qt counts columns by glyphs, and a
+// character outside the BMP is two units but one glyph: the count is corrected until it holds.
+bool cutAfter(QTextLine& line, int length) {
+    int columns = length;
+    for (int tries = 0; tries < 4 && columns > 0; ++tries) {
+        line.setNumColumns(columns);
+        if (line.textLength() == length) {
+            return true;
+        }
+        columns -= line.textLength() - length;
+    }
+    return false;
+}
 } // namespace
 
 TextLayout::TextLayout(const QString& text) : m_text(text) {
@@ -333,17 +346,15 @@ TextLayout::LaidOutLine TextLayout::layOut(QTextLayout& layout, qsizetype line,
     bool cut = true; // where the box breaks
     if (laidOut.offset > 0) {
         QTextLine before = layout.createLine();
-        before.setNumColumns(laidOut.offset);
+        cut = cutAfter(before, laidOut.offset);
         before.setPosition(QPointF(0, -1e6)); // never painted
-        cut = before.textLength() == laidOut.offset;
     }
     const int length =
         static_cast<int>(window.end - window.start + (composing ? preedit.text.size() : 0));
     laidOut.line = layout.createLine();
     if (cut && laidOut.line.isValid()) {
-        laidOut.line.setNumColumns(length);
+        cut = laidOut.line.textStart() == laidOut.offset && cutAfter(laidOut.line, length);
         laidOut.line.setPosition(QPointF(0, 0));
-        cut = laidOut.line.textStart() == laidOut.offset && laidOut.line.textLength() == length;
     }
     // A line that the paragraph goes on after is not the layout's last, as in Qt's: a point past
     // its end is before the white space it wraps at.
