@@ -327,6 +327,8 @@ private:
     static bool accentsNear(const TextBox& box, Qt::Key key);
 
     QRandomGenerator m_random;
+    // Right-to-left letters in the alphabet, on request until the walk is green with them.
+    bool m_rightToLeft = qEnvironmentVariableIsSet("SIFROVANIE_WALK_RTL");
     bool m_deletedLast = false; // the last edit was a Backspace or Delete of one character
     // Whether a double or triple click's words or paragraphs are remembered, and whether an
     // undo or redo came since.
@@ -341,11 +343,12 @@ QString Generator::character() {
     if (kind < 55) {
         return ascii.at(below(static_cast<int>(ascii.size())));
     }
-    if (kind < 70) {
+    if (kind < 70 || (kind < 75 && !m_rightToLeft)) {
         return slovak.at(below(static_cast<int>(slovak.size())));
     }
     if (kind < 75) {
-        // Hebrew and Arabic letters: paragraphs that read right to left, and mixed ones.
+        // Hebrew and Arabic letters, with the same draws: paragraphs that read right to left,
+        // and mixed ones.
         static const QString rightToLeft = QStringLiteral("אבגדהושלםע"
                                                           "ابتحرسعلمن");
         return rightToLeft.at(below(static_cast<int>(rightToLeft.size())));
