@@ -308,17 +308,7 @@ TextLayout::LaidOutLine TextLayout::layOut(QTextLayout& layout, qsizetype line,
                                            Qt::LayoutDirection direction, const Preedit& preedit,
                                            const Window& window) const {
     const bool around = window.from < window.start || window.to > window.end;
-    QString text = m_text.mid(window.from, window.to - window.from);
-    // A line break inside the paragraph, around the line, reads as the white space it is; it
-    // would end Qt's lines.
-    if (around) {
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            if (text[i] == QChar(0x2028)) {
-                text[i] = QLatin1Char(' ');
-            }
-        }
-    }
-    layout.setText(text);
+    layout.setText(m_text.mid(window.from, window.to - window.from));
     layout.setFont(m_font);
     QTextOption option;
     // Lines with text around them are cut where the box breaks, by their count of characters.
@@ -344,13 +334,23 @@ TextLayout::LaidOutLine TextLayout::layOut(QTextLayout& layout, qsizetype line,
         return laidOut;
     }
     bool cut = true; // where the box breaks
-    if (laidOut.offset > 0) {
+    // Lines before it, each ending where the box's do: where told, or at a line break.
+    const QString& text = layout.text();
+    for (int done = 0; cut && done < laidOut.offset;) {
         QTextLine before = layout.createLine();
-        cut = cutAfter(before, laidOut.offset);
+        const int length = laidOut.offset - done;
+        const int breakAt = static_cast<int>(text.indexOf(QChar(0x2028), done));
+        cut =
+            before.isValid() &&
+            cutAfter(before, breakAt >= 0 && breakAt < done + length ? breakAt + 1 - done : length);
         before.setPosition(QPointF(0, -1e6)); // never painted
+        done += before.textLength();
     }
-    const int length =
-        static_cast<int>(window.end - window.start + (composing ? preedit.text.size() : 0));
+    // The line holds its line break, as Qt's does, so that Qt finds the places around it.
+    const qsizetype own = lineEnd(line) > window.end && m_text[window.end] == QChar(0x2028)
+                              ? window.end + 1
+                              : window.end;
+    const int length = static_cast<int>(own - window.start + (composing ? preedit.text.size() : 0));
     laidOut.line = layout.createLine();
     if (cut && laidOut.line.isValid()) {
         cut = laidOut.line.textStart() == laidOut.offset && cutAfter(laidOut.line, length);
@@ -358,10 +358,10 @@ TextLayout::LaidOutLine TextLayout::layOut(QTextLayout& layout, qsizetype line,
     }
     // A line that the paragraph goes on after is not the layout's last, as in Qt's: a point past
     // its end is before the white space it wraps at.
-    if (cut && window.to > window.end && lineEnd(line) == window.end) {
+    if (cut && window.to > own) {
         QTextLine after = layout.createLine();
         if (after.isValid()) {
-            after.setNumColumns(static_cast<int>(window.to - window.end));
+            after.setNumColumns(static_cast<int>(window.to - own));
             after.setPosition(QPointF(0, 1e6)); // never painted
         }
     }
@@ -415,8 +415,14 @@ qsizetype TextLayout::positionInLine(qsizetype line, qreal x, const Preedit& pre
             laidOut.line.xToCursor(x, QTextLine::CursorBetweenCharacters) - laidOut.offset;
         // Past the end of a right-to-left line that the paragraph goes on after, Qt's layout
         // takes the place before the line's start: the end of the line above.
+        // After a line break made with Shift+Enter at the line's end, as Qt's layout answers:
+        // the next line's start.
+        const qsizetype last =
+            laidOut.mixed && lineEnd(line) > textEnd && m_text[textEnd] == QChar(0x2028)
+                ? textEnd + 1
+                : textEnd;
         return at < 0 && start > 0 ? boundaries::previousGrapheme(m_text, start)
-                                   : std::clamp<qsizetype>(start + at, start, textEnd);
+                                   : std::clamp<qsizetype>(start + at, start, last);
     }
     if (x <= 0) {
         return start;
