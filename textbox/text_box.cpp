@@ -417,9 +417,13 @@ void TextBox::paintEvent(QPaintEvent* /*event*/) {
         // Only the line: text around it in the layout is not the line's to paint.
         layout.draw(&painter, origin, selections,
                     QRectF(0, 0, viewport()->width(), lineHeight).translated(0, origin.y()));
-        // A selected line break shows as a small block after the line's text, as in Qt's boxes.
-        if (hasSelection() && textEnd < m_layout.lineEnd(line) && selectionStart() <= textEnd &&
-            selectionEnd() > textEnd && laidOut.line.isValid()) {
+        // A selected line break shows as a small block after the line's text, as in Qt's boxes;
+        // a line break made with Shift+Enter that Qt's layout holds (a line with right-to-left
+        // text) is painted as the layout paints it.
+        const bool breakInLayout =
+            laidOut.mixed && textEnd < text().size() && text()[textEnd] == QChar(0x2028);
+        if (hasSelection() && textEnd < m_layout.lineEnd(line) && !breakInLayout &&
+            selectionStart() <= textEnd && selectionEnd() > textEnd && laidOut.line.isValid()) {
             const qreal x = origin.x() + laidOut.line.naturalTextWidth();
             painter.fillRect(
                 QRectF(x, origin.y(), QFontMetricsF(font()).horizontalAdvance(u' '), lineHeight),

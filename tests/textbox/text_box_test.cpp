@@ -1594,6 +1594,9 @@ void TextBoxTest::rightToLeftAsQt_data() {
         << QStringLiteral("  (123) ") + hebrew + QStringLiteral(" abc");
     QTest::newRow("Latin first, then Hebrew")
         << QStringLiteral("abc ") + hebrew + QStringLiteral(" d");
+    QTest::newRow("line breaks inside a right-to-left paragraph")
+        << hebrew + QStringLiteral("\u2028abc ") + hebrew + QStringLiteral("\u2028\u2028 ") +
+               hebrew;
     QTest::newRow("paragraphs of both directions")
         << QStringLiteral("abc\n") + hebrew + QStringLiteral(" abc\n\n12 ") + hebrew;
     QString wrapped;
