@@ -282,15 +282,14 @@ QRect TextBox::characterRect(qsizetype position) const {
     position = std::clamp<qsizetype>(position, 0, m_document.size());
     const qsizetype line = lineAt(position);
     QTextLayout layout;
-    m_layout.layoutLine(layout, line, m_control.preedit());
+    const TextLayout::LaidOutLine laidOut = m_layout.layoutLine(layout, line, m_control.preedit());
     const QPoint origin = lineOrigin(line);
-    if (layout.lineCount() == 0) {
+    if (!laidOut.line.isValid()) {
         return {origin, QSize(1, m_layout.lineHeight())};
     }
-    const QTextLine textLine = layout.lineAt(0);
     const qsizetype offset = position - lineStart(line);
-    const qreal left = m_layout.xInLine(textLine, offset);
-    const qreal right = m_layout.xInLine(textLine, offset + 1);
+    const qreal left = m_layout.xInLine(laidOut, offset);
+    const qreal right = m_layout.xInLine(laidOut, offset + 1);
     return QRect(origin.x() + qFloor(std::min(left, right)), origin.y(),
                  std::max(1, qCeil(std::abs(right - left))), m_layout.lineHeight());
 }
@@ -324,12 +323,11 @@ QRect TextBox::cursorRect() const {
     const QPoint origin = lineOrigin(line);
     const TextLayout::Preedit preedit = m_control.preedit();
     QTextLayout layout;
-    m_layout.layoutLine(layout, line, preedit);
+    const TextLayout::LaidOutLine laidOut = m_layout.layoutLine(layout, line, preedit);
     qreal x = 0;
-    if (layout.lineCount() > 0) {
-        x = m_layout.xInLine(layout.lineAt(0),
-                             cursorPosition() - lineStart(line) +
-                                 (preedit.text.isEmpty() ? 0 : m_control.preeditCursor()));
+    if (laidOut.line.isValid()) {
+        x = m_layout.xInLine(laidOut, cursorPosition() - lineStart(line) +
+                                          (preedit.text.isEmpty() ? 0 : m_control.preeditCursor()));
     }
     // Rounded as the caret is painted (a fractional x fills the nearest pixel column).
     return QRect(origin.x() + qRound(x), origin.y(), 1, m_layout.lineHeight());
@@ -392,31 +390,41 @@ void TextBox::paintEvent(QPaintEvent* /*event*/) {
     painter.setPen(colours.color(QPalette::Text));
     for (qsizetype line = first; line <= last; ++line) {
         QTextLayout layout;
-        m_layout.layoutLine(layout, line, preedit);
+        const TextLayout::LaidOutLine laidOut = m_layout.layoutLine(layout, line, preedit);
         const qsizetype start = lineStart(line);
         const qsizetype textEnd = m_layout.lineTextEnd(line);
         QList<QTextLayout::FormatRange> selections;
         if (hasSelection()) {
-            const qsizetype from = std::max(selectionStart(), start);
-            const qsizetype to = std::min(selectionEnd(), textEnd);
+            // Where text around the line is laid out with it, the selection goes on over it as
+            // in Qt's layout of the paragraph: a line selected whole is painted whole.
+            const qsizetype layoutStart = start - laidOut.offset;
+            const qsizetype from = std::max(selectionStart(), laidOut.mixed ? layoutStart : start);
+            const qsizetype to = std::min(
+                selectionEnd(), laidOut.mixed ? layoutStart + layout.text().size() : textEnd);
             if (to > from) {
-                selections.append(
-                    {static_cast<int>(from - start), static_cast<int>(to - from), selected});
+                selections.append({static_cast<int>(from - start) + laidOut.offset,
+                                   static_cast<int>(to - from), selected});
             }
         }
         // The input method's formats (an underline, as a rule) over the text it composes.
         if (!preedit.text.isEmpty() && preedit.line == line) {
             for (QTextLayout::FormatRange range : m_control.preeditFormats()) {
-                range.start += static_cast<int>(preedit.position - start);
+                range.start += static_cast<int>(preedit.position - start) + laidOut.offset;
                 selections.prepend(range);
             }
         }
         const QPoint origin = lineOrigin(line);
-        layout.draw(&painter, origin, selections);
-        // A selected line break shows as a small block after the line's text, as in Qt's boxes.
-        if (hasSelection() && textEnd < m_layout.lineEnd(line) && selectionStart() <= textEnd &&
-            selectionEnd() > textEnd && layout.lineCount() > 0) {
-            const qreal x = origin.x() + layout.lineAt(0).naturalTextWidth();
+        // Only the line: text around it in the layout is not the line's to paint.
+        layout.draw(&painter, origin, selections,
+                    QRectF(0, 0, viewport()->width(), lineHeight).translated(0, origin.y()));
+        // A selected line break shows as a small block after the line's text, as in Qt's boxes;
+        // a line break made with Shift+Enter that Qt's layout holds (a line with right-to-left
+        // text) is painted as the layout paints it.
+        const bool breakInLayout =
+            laidOut.mixed && textEnd < text().size() && text()[textEnd] == QChar(0x2028);
+        if (hasSelection() && textEnd < m_layout.lineEnd(line) && !breakInLayout &&
+            selectionStart() <= textEnd && selectionEnd() > textEnd && laidOut.line.isValid()) {
+            const qreal x = origin.x() + laidOut.line.naturalTextWidth();
             painter.fillRect(
                 QRectF(x, origin.y(), QFontMetricsF(font()).horizontalAdvance(u' '), lineHeight),
                 colours.brush(QPalette::Highlight));
@@ -426,7 +434,7 @@ void TextBox::paintEvent(QPaintEvent* /*event*/) {
                 static_cast<int>(caretAt - start) +
                 (preedit.text.isEmpty() || dropPosition >= 0 ? 0 : m_control.preeditCursor());
             // At the edge in white space that hangs past it, as Qt draws it.
-            const qreal x = layout.lineCount() > 0 ? m_layout.xInLine(layout.lineAt(0), offset) : 0;
+            const qreal x = laidOut.line.isValid() ? m_layout.xInLine(laidOut, offset) : 0;
             painter.fillRect(QRectF(origin.x() + x, origin.y(), 1, lineHeight),
                              colours.color(QPalette::Text));
         }

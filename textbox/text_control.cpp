@@ -641,6 +641,26 @@ TextControl::Target TextControl::moveTarget(Move move, bool select) {
     const QString& text = m_document.text();
     const qsizetype line = caretLine();
     Target target{m_cursor};
+    // The arrows go the way the caret's paragraph reads, in the text's order (as Qt's box): in a
+    // right-to-left one, Left goes on to the next character.
+    if (m_layout.direction(line) == Qt::RightToLeft) {
+        switch (move) {
+        case Move::NextChar:
+            move = Move::PreviousChar;
+            break;
+        case Move::PreviousChar:
+            move = Move::NextChar;
+            break;
+        case Move::NextWord:
+            move = Move::PreviousWord;
+            break;
+        case Move::PreviousWord:
+            move = Move::NextWord;
+            break;
+        default:
+            break;
+        }
+    }
     switch (move) {
     case Move::NextChar:
         target.position =

@@ -136,11 +136,11 @@ int TextControl::preeditOffsetAt(const QPoint& point) const {
         return -1;
     }
     QTextLayout layout;
-    m_layout.layoutLine(layout, shown.line, shown);
-    if (layout.lineCount() == 0) {
+    const TextLayout::LaidOutLine laidOut = m_layout.layoutLine(layout, shown.line, shown);
+    if (!laidOut.line.isValid()) {
         return -1;
     }
-    const qsizetype at = layout.lineAt(0).xToCursor(point.x() - m_view.lineLeft()) -
+    const qsizetype at = laidOut.line.xToCursor(point.x() - m_view.lineLeft()) - laidOut.offset -
                          (shown.position - m_layout.lineStart(shown.line));
     return at >= 0 && at <= shown.text.size() ? static_cast<int>(at) : -1;
 }

@@ -16,6 +16,46 @@ namespace {
 std::u16string_view view(const QString& text) {
     return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
 }
+
+// Every right-to-left letter (bidirectional class R or AL) has a unit in these ranges, those
+// beyond U+FFFF their first; a few other characters do too, which only costs a paragraph's search.
+unsigned mayBeRightToLeft(char16_t c) {
+    // Bitwise, not short-circuit: no branch in the loop below.
+    const auto in = [c](char16_t first, char16_t count) {
+        return static_cast<unsigned>(static_cast<char16_t>(c - first) < count);
+    };
+    return in(0x0590, 0x0370) | in(0x200F, 1) | in(0xD802, 2) | in(0xD83A, 2) | in(0xFB1D, 0x03E3);
+}
+
+// Whether any unit may be one of a right-to-left letter. Looked for in blocks without a branch
+// per unit, which the compiler turns into vector instructions: millions of units of left-to-right
+// text, pasted, cost a few milliseconds.
+bool mayHoldRightToLeft(std::u16string_view text) {
+    constexpr std::size_t block = 4096;
+    for (std::size_t from = 0; from < text.size(); from += block) {
+        unsigned found = 0;
+        for (const char16_t c : text.substr(from, block)) {
+            found |= mayBeRightToLeft(c);
+        }
+        if (found != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+// Lays a line out with `length` units of the layout's text. Qt counts columns by glyphs, and a
+// character outside the BMP is two units but one glyph: the count is corrected until it holds.
+bool cutAfter(QTextLine& line, int length) {
+    int columns = length;
+    for (int tries = 0; tries < 4 && columns > 0; ++tries) {
+        line.setNumColumns(columns);
+        if (line.textLength() == length) {
+            return true;
+        }
+        columns -= line.textLength() - length;
+    }
+    return false;
+}
 } // namespace
 
 TextLayout::TextLayout(const QString& text) : m_text(text) {
@@ -88,7 +128,50 @@ linebreak::Geometry TextLayout::geometry() const {
     return geometry;
 }
 
+void TextLayout::textChanged(qsizetype from, qsizetype to) {
+    m_paragraphFrom = m_paragraphTo = -1;
+    const std::u16string_view text =
+        view(m_text).substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
+    m_mayHoldRightToLeft = m_mayHoldRightToLeft || mayHoldRightToLeft(text);
+}
+
+Qt::LayoutDirection TextLayout::direction(qsizetype line) const {
+    if (!m_mayHoldRightToLeft) {
+        return Qt::LeftToRight;
+    }
+    const qsizetype start = lineStart(line);
+    const bool known =
+        m_paragraphFrom >= 0 && start >= m_paragraphFrom &&
+        (start <= m_paragraphTo ||
+         !QStringView(m_text).mid(m_paragraphTo, start - m_paragraphTo).contains(QChar(0x2029)));
+    if (!known) {
+        m_paragraphFrom = start == 0 ? 0 : m_text.lastIndexOf(QChar(0x2029), start - 1) + 1;
+        m_paragraphTo = start;
+        m_paragraphDirection = Qt::LeftToRight;
+        for (qsizetype i = m_paragraphFrom; i < m_text.size() && m_text[i] != QChar(0x2029); ++i) {
+            char32_t c = m_text[i].unicode();
+            if (QChar::isHighSurrogate(c) && i + 1 < m_text.size() &&
+                m_text[i + 1].isLowSurrogate()) {
+                c = QChar::surrogateToUcs4(m_text[i], m_text[i + 1]);
+                ++i;
+            }
+            const QChar::Direction direction = QChar::direction(c);
+            if (direction == QChar::DirL) {
+                break;
+            }
+            if (direction == QChar::DirR || direction == QChar::DirAL) {
+                m_paragraphDirection = Qt::RightToLeft;
+                break;
+            }
+        }
+    }
+    m_paragraphTo = std::max(m_paragraphTo, start);
+    return m_paragraphDirection;
+}
+
 void TextLayout::relayoutAll() {
+    m_mayHoldRightToLeft = false;
+    textChanged(0, m_text.size());
     std::vector<linebreak::Index> starts{0};
     linebreak::breakLines(view(m_text), 0, geometry(), measure(), boundaries::Graphemes{m_text},
                           starts, ink());
@@ -97,6 +180,7 @@ void TextLayout::relayoutAll() {
 
 void TextLayout::relayout(qsizetype position, qsizetype removed, qsizetype added) {
     using linebreak::Index;
+    textChanged(position, position + added);
     const std::u16string_view text = view(m_text);
     const auto size = static_cast<Index>(text.size());
     // The line that holds the change, and the one before it in the same paragraph: its last
@@ -184,26 +268,108 @@ qsizetype TextLayout::lineTextEnd(qsizetype line) const {
                                                                                       : end;
 }
 
-void TextLayout::layoutLine(QTextLayout& layout, qsizetype line, const Preedit& preedit) const {
+bool TextLayout::mixesDirections(qsizetype from, qsizetype to) const {
+    const std::u16string_view text =
+        view(m_text).substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
+    return mayHoldRightToLeft(text);
+}
+
+TextLayout::LaidOutLine TextLayout::layoutLine(QTextLayout& layout, qsizetype line,
+                                               const Preedit& preedit) const {
     const qsizetype start = lineStart(line);
-    layout.setText(m_text.mid(start, lineTextEnd(line) - start));
+    const qsizetype end = lineTextEnd(line);
+    const Qt::LayoutDirection lineDirection = direction(line);
+    if (m_mayHoldRightToLeft) {
+        // How neutral characters read depends on the nearest letters of a strong direction on
+        // both sides, in the paragraph: this much of it around the line is taken as Qt would
+        // take all.
+        constexpr qsizetype context = 64;
+        const qsizetype from = std::max(m_paragraphFrom, start - context); // from direction()
+        const qsizetype limit = std::min(m_text.size(), end + context);
+        qsizetype to = end;
+        while (to < limit && m_text[to] != QChar(0x2029)) {
+            ++to;
+        }
+        if (mixesDirections(from, to)) {
+            LaidOutLine laidOut =
+                layOut(layout, line, lineDirection, preedit, {from, start, end, to});
+            if (!laidOut.line.isValid()) {
+                // Qt's layout would not cut the text where the box breaks it: the line alone.
+                laidOut = layOut(layout, line, lineDirection, preedit, {start, start, end, end});
+            }
+            laidOut.mixed = true;
+            return laidOut;
+        }
+    }
+    return layOut(layout, line, lineDirection, preedit, {start, start, end, end});
+}
+
+TextLayout::LaidOutLine TextLayout::layOut(QTextLayout& layout, qsizetype line,
+                                           Qt::LayoutDirection direction, const Preedit& preedit,
+                                           const Window& window) const {
+    const bool around = window.from < window.start || window.to > window.end;
+    layout.setText(m_text.mid(window.from, window.to - window.from));
     layout.setFont(m_font);
     QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
+    // Lines with text around them are cut where the box breaks, by their count of characters.
+    option.setWrapMode(around ? QTextOption::WrapAnywhere : QTextOption::NoWrap);
     option.setTabStopDistance(tabStop);
-    option.setTextDirection(Qt::LeftToRight);
+    option.setTextDirection(direction);
     layout.setTextOption(option);
     layout.setCacheEnabled(true);
-    if (!preedit.text.isEmpty() && preedit.line == line) {
-        layout.setPreeditArea(static_cast<int>(preedit.position - start), preedit.text);
+    const bool composing = !preedit.text.isEmpty() && preedit.line == line;
+    if (composing) {
+        layout.setPreeditArea(static_cast<int>(preedit.position - window.from), preedit.text);
     }
+    LaidOutLine laidOut;
+    laidOut.offset = static_cast<int>(window.start - window.from);
     layout.beginLayout();
-    QTextLine textLine = layout.createLine();
-    if (textLine.isValid()) {
-        textLine.setLineWidth(1e6);
-        textLine.setPosition(QPointF(0, 0));
+    if (!around) {
+        laidOut.line = layout.createLine();
+        if (laidOut.line.isValid()) {
+            laidOut.line.setLineWidth(1e6);
+            laidOut.line.setPosition(QPointF(0, 0));
+        }
+        layout.endLayout();
+        return laidOut;
+    }
+    bool cut = true; // where the box breaks
+    // Lines before it, each ending where the box's do: where told, or at a line break.
+    const QString& text = layout.text();
+    for (int done = 0; cut && done < laidOut.offset;) {
+        QTextLine before = layout.createLine();
+        const int length = laidOut.offset - done;
+        const int breakAt = static_cast<int>(text.indexOf(QChar(0x2028), done));
+        cut =
+            before.isValid() &&
+            cutAfter(before, breakAt >= 0 && breakAt < done + length ? breakAt + 1 - done : length);
+        before.setPosition(QPointF(0, -1e6)); // never painted
+        done += before.textLength();
+    }
+    // The line holds its line break, as Qt's does, so that Qt finds the places around it.
+    const qsizetype own = lineEnd(line) > window.end && m_text[window.end] == QChar(0x2028)
+                              ? window.end + 1
+                              : window.end;
+    const int length = static_cast<int>(own - window.start + (composing ? preedit.text.size() : 0));
+    laidOut.line = layout.createLine();
+    if (cut && laidOut.line.isValid()) {
+        cut = laidOut.line.textStart() == laidOut.offset && cutAfter(laidOut.line, length);
+        laidOut.line.setPosition(QPointF(0, 0));
+    }
+    // A line that the paragraph goes on after is not the layout's last, as in Qt's: a point past
+    // its end is before the white space it wraps at.
+    if (cut && window.to > own) {
+        QTextLine after = layout.createLine();
+        if (after.isValid()) {
+            after.setNumColumns(static_cast<int>(window.to - own));
+            after.setPosition(QPointF(0, 1e6)); // never painted
+        }
     }
     layout.endLayout();
+    if (!cut) {
+        laidOut.line = QTextLine();
+    }
+    return laidOut;
 }
 
 qsizetype TextLayout::hangingFrom(qsizetype line, const QTextLine& textLine) const {
@@ -228,23 +394,38 @@ qsizetype TextLayout::hangingFrom(qsizetype line, const QTextLine& textLine) con
     return hangs;
 }
 
-qreal TextLayout::xInLine(const QTextLine& textLine, qsizetype offset) const {
-    return std::min<qreal>(textLine.cursorToX(static_cast<int>(offset)), m_width);
+qreal TextLayout::xInLine(const LaidOutLine& laidOut, qsizetype offset) const {
+    return std::min<qreal>(laidOut.line.cursorToX(static_cast<int>(offset) + laidOut.offset),
+                           m_width);
 }
 
 qsizetype TextLayout::positionInLine(qsizetype line, qreal x, const Preedit& preedit) const {
     QTextLayout layout;
-    layoutLine(layout, line, preedit);
+    const LaidOutLine laidOut = layoutLine(layout, line, preedit);
     const qsizetype start = lineStart(line);
     const qsizetype textEnd = lineTextEnd(line);
-    if (layout.lineCount() == 0 || x <= 0) {
+    if (!laidOut.line.isValid()) {
         return start;
     }
-    const QTextLine textLine = layout.lineAt(0);
-    if (!preedit.text.isEmpty() && preedit.line == line) {
-        // Text being composed is in the layout, not in the text: Qt's own search.
-        return std::clamp<qsizetype>(
-            start + textLine.xToCursor(x, QTextLine::CursorBetweenCharacters), start, textEnd);
+    if (laidOut.mixed || direction(line) == Qt::RightToLeft ||
+        (!preedit.text.isEmpty() && preedit.line == line)) {
+        // Runs in both directions, or text being composed, which is in the layout and not in
+        // the text: Qt's own search.
+        const qsizetype at =
+            laidOut.line.xToCursor(x, QTextLine::CursorBetweenCharacters) - laidOut.offset;
+        // Past the end of a right-to-left line that the paragraph goes on after, Qt's layout
+        // takes the place before the line's start: the end of the line above.
+        // After a line break made with Shift+Enter at the line's end, as Qt's layout answers:
+        // the next line's start.
+        const qsizetype last =
+            laidOut.mixed && lineEnd(line) > textEnd && m_text[textEnd] == QChar(0x2028)
+                ? textEnd + 1
+                : textEnd;
+        return at < 0 && start > 0 ? boundaries::previousGrapheme(m_text, start)
+                                   : std::clamp<qsizetype>(start + at, start, last);
+    }
+    if (x <= 0) {
+        return start;
     }
     // Right of the line's width as Qt's layout counts it while breaking the paragraph.
     double textWidth = 0;
@@ -263,7 +444,7 @@ qsizetype TextLayout::positionInLine(qsizetype line, qreal x, const Preedit& pre
     qsizetype best = 0;
     qreal distance = x;
     while (finder.toNextBoundary() > 0) {
-        const qreal d = std::abs(x - xInLine(textLine, finder.position()));
+        const qreal d = std::abs(x - xInLine(laidOut, finder.position()));
         if (d < distance) {
             distance = d;
             best = finder.position();
@@ -274,9 +455,9 @@ qsizetype TextLayout::positionInLine(qsizetype line, qreal x, const Preedit& pre
 
 qreal TextLayout::xInLine(qsizetype line, qsizetype position, const Preedit& preedit) const {
     QTextLayout layout;
-    layoutLine(layout, line, preedit);
-    if (layout.lineCount() == 0) {
+    const LaidOutLine laidOut = layoutLine(layout, line, preedit);
+    if (!laidOut.line.isValid()) {
         return 0;
     }
-    return xInLine(layout.lineAt(0), position - lineStart(line));
+    return xInLine(laidOut, position - lineStart(line));
 }

@@ -5,12 +5,12 @@
 #include <QFont>
 #include <QHash>
 #include <QString>
+#include <QTextLine>
 
 #include <array>
 #include <vector>
 
 class QTextLayout;
-class QTextLine;
 
 // Text that an input method is composing, shown at a position of a line but not yet in the
 // text; no line when there is none.
@@ -57,8 +57,21 @@ public:
     qsizetype lineEnd(qsizetype line) const;     // past its last character, separator included
     qsizetype lineTextEnd(qsizetype line) const; // before a trailing separator
 
-    // Qt's layout of one line, its text starting at x 0.
-    void layoutLine(QTextLayout& layout, qsizetype line, const Preedit& preedit = {}) const;
+    // A line's direction is its paragraph's, as in Qt's box: that of the paragraph's first
+    // letter of a strong direction (Hebrew and Arabic ones right to left), left to right if none.
+    Qt::LayoutDirection direction(qsizetype line) const;
+
+    // A line laid out by Qt: its QTextLine, and where its text starts in the layout's.
+    struct LaidOutLine {
+        QTextLine line;
+        int offset = 0;
+        bool mixed = false; // with text of both directions around it
+    };
+    // Qt's layout of one line in its direction, its text starting at x 0. Where the paragraph
+    // holds right-to-left text, the layout also holds some of the paragraph's text around the
+    // line, in a line of its own above: how runs of digits, spaces and punctuation read depends
+    // on the letters around them, as in Qt's layout of the whole paragraph.
+    LaidOutLine layoutLine(QTextLayout& layout, qsizetype line, const Preedit& preedit = {}) const;
     // The position nearest x on a line, and the x of a position on it. As in Qt's layout, white
     // space at the end of a line that does not end its paragraph, or that does not fit, hangs
     // past the edge: right of the text is the line's end (before its last character, the space
@@ -66,8 +79,8 @@ public:
     // space stands at the edge.
     qsizetype positionInLine(qsizetype line, qreal x, const Preedit& preedit = {}) const;
     qreal xInLine(qsizetype line, qsizetype position, const Preedit& preedit = {}) const;
-    // The same x from a line laid out by layoutLine(), `offset` units into it.
-    qreal xInLine(const QTextLine& textLine, qsizetype offset) const;
+    // The same x from a line laid out by layoutLine(), `offset` units into the line.
+    qreal xInLine(const LaidOutLine& laidOut, qsizetype offset) const;
 
     // A character's width in pixels, as the line breaking counts it, and how far its ink
     // reaches right of that.
@@ -96,6 +109,30 @@ private:
         return [this](char32_t c) { return c < 0x80 ? double{m_asciiOverhangs[c]} : overhang(c); };
     }
 
+    // Whether the text may hold a right-to-left letter: without one every line is left to right,
+    // found without looking for its paragraph. Set by what is added, cleared by relayoutAll().
+    bool m_mayHoldRightToLeft = false;
+    // The last paragraph whose direction was found, so that the lines of one long paragraph do
+    // not each look for its start: from its start to a line start known to be in it. Cleared by
+    // every change of the text.
+    mutable qsizetype m_paragraphFrom = -1;
+    mutable qsizetype m_paragraphTo = -1;
+    mutable Qt::LayoutDirection m_paragraphDirection = Qt::LeftToRight;
+    void textChanged(qsizetype from, qsizetype to);
+
     // Where white space that hangs past the line's edge starts; the line's text end if none.
     qsizetype hangingFrom(qsizetype line, const QTextLine& textLine) const;
+    // Text of a line's paragraph around it: from `from` to `to`, the line from `start` to `end`.
+    struct Window {
+        qsizetype from;
+        qsizetype start;
+        qsizetype end;
+        qsizetype to;
+    };
+    // layoutLine() with the text around the line that it chose; no line where Qt's layout did not
+    // cut that text where the box breaks it.
+    LaidOutLine layOut(QTextLayout& layout, qsizetype line, Qt::LayoutDirection direction,
+                       const Preedit& preedit, const Window& window) const;
+    // Whether a line's text or the text around it that layoutLine() takes may read right to left.
+    bool mixesDirections(qsizetype from, qsizetype to) const;
 };

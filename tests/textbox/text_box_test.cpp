@@ -87,6 +87,8 @@ private slots:
     void tripleClickDragAsQt();
     void caretRectAsQt_data();
     void caretRectAsQt();
+    void rightToLeftAsQt_data();
+    void rightToLeftAsQt();
     void inputMethodRectanglesAsQt_data();
     void inputMethodRectanglesAsQt();
     void fontChangeWithTextAsQt();
@@ -1623,6 +1625,139 @@ void TextBoxTest::caretOnlyWithFocusOrDrop() {
     QTest::keyClick(other, Qt::Key_Backtab, Qt::ShiftModifier);
     QVERIFY(box->hasFocus());
     QVERIFY(caretShown());
+}
+
+void TextBoxTest::rightToLeftAsQt_data() {
+    QTest::addColumn<QString>("text");
+    const QString hebrew = QStringLiteral("\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd");
+    const QString arabic =
+        QStringLiteral("\u0644\u0627 \u0645\u0631\u062d\u0628\u0627 \u0628\u0627\u0644\u0639\u0627"
+                       "\u0644\u0645");
+    QTest::newRow("Hebrew, digits and Latin") << hebrew + QStringLiteral(" 123 hello");
+    QTest::newRow("Arabic and Latin") << arabic + QStringLiteral(" abc def");
+    QTest::newRow("numbers in Arabic")
+        << arabic + QStringLiteral(" 12.5 - 3 ") + arabic + QStringLiteral(" (4)");
+    QTest::newRow("neutral characters before the first letter")
+        << QStringLiteral("  (123) ") + hebrew + QStringLiteral(" abc");
+    QTest::newRow("Latin first, then Hebrew")
+        << QStringLiteral("abc ") + hebrew + QStringLiteral(" d");
+    QTest::newRow("line breaks inside a right-to-left paragraph")
+        << hebrew + QStringLiteral("\u2028abc ") + hebrew + QStringLiteral("\u2028\u2028 ") +
+               hebrew;
+    QTest::newRow("paragraphs of both directions")
+        << QStringLiteral("abc\n") + hebrew + QStringLiteral(" abc\n\n12 ") + hebrew;
+    QString wrapped;
+    for (int i = 0; i < 14; ++i) {
+        wrapped += hebrew + (i == 3 ? QStringLiteral(" 123 hello ") : QStringLiteral(" "));
+    }
+    QTest::newRow("right to left, wrapped") << wrapped + arabic;
+    QString mixed = QStringLiteral("abc def ");
+    for (int i = 0; i < 9; ++i) {
+        mixed += hebrew + QLatin1Char(' ');
+    }
+    QTest::newRow("left to right with Hebrew across the wrap") << mixed + QStringLiteral("xyz");
+}
+
+namespace {
+// Where each row of pixels holds a colour: its first and last column and how many, row by row.
+QString spansOf(const QImage& image, const QColor& colour) {
+    QString out;
+    for (int y = 0; y < image.height(); ++y) {
+        int first = -1;
+        int last = -1;
+        int count = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y) == colour) {
+                first = first < 0 ? x : first;
+                last = x;
+                ++count;
+            }
+        }
+        if (count > 0) {
+            out += QStringLiteral("%1: %2-%3 (%4)\n").arg(y).arg(first).arg(last).arg(count);
+        }
+    }
+    return out;
+}
+} // namespace
+
+// Right-to-left and mixed paragraphs as in Qt's box: a paragraph reads in the direction of its
+// first letter of a strong direction, and the caret's x, the keys from every position and
+// clicks along every line land where Qt's do.
+void TextBoxTest::rightToLeftAsQt() {
+    QFETCH(QString, text);
+    const std::unique_ptr<QPlainTextEdit> qt = qtAlike(text, 0);
+    QVERIFY(qt != nullptr);
+    m_box->replaceText(text);
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+    const std::vector<std::vector<KeyPress>> moves = {
+        {{Qt::Key_Left}},
+        {{Qt::Key_Right}},
+        {{Qt::Key_Left, ctrl}},
+        {{Qt::Key_Right, ctrl}},
+        {{Qt::Key_Home}},
+        {{Qt::Key_End}},
+        {{Qt::Key_Up}},
+        {{Qt::Key_Down}},
+        {{Qt::Key_Left, shift}, {Qt::Key_Left}},
+        {{Qt::Key_Right, shift}, {Qt::Key_Right}},
+    };
+    const auto place = [&](int position) {
+        QTextCursor caret = qt->textCursor();
+        caret.setPosition(position);
+        qt->setTextCursor(caret);
+        m_box->setCursorPosition(position);
+    };
+    for (int position = 0; position <= text.size(); ++position) {
+        place(position);
+        QCOMPARE(m_box->cursorRect().topLeft(), qt->cursorRect().topLeft());
+        for (std::size_t move = 0; move < moves.size(); ++move) {
+            place(position);
+            for (const KeyPress& key : moves[move]) {
+                QTest::keyClick(qt.get(), key.key, key.modifiers);
+                QTest::keyClick(m_box.get(), key.key, key.modifiers);
+            }
+            QVERIFY2(m_box->cursorPosition() == qt->textCursor().position(),
+                     qPrintable(QStringLiteral("move %1 from %2: %3, Qt's %4")
+                                    .arg(move)
+                                    .arg(position)
+                                    .arg(m_box->cursorPosition())
+                                    .arg(qt->textCursor().position())));
+        }
+    }
+    const int lineHeight = m_box->textLayout().lineHeight();
+    for (qsizetype line = 0; line < m_box->lineCount(); ++line) {
+        const int y = m_box->characterRect(m_box->lineStart(line)).top() + lineHeight / 2;
+        for (int x = -2; x < m_box->viewport()->width(); x += 3) {
+            QTest::mouseClick(qt->viewport(), Qt::LeftButton, {}, QPoint(x, y));
+            QTest::mouseClick(m_box->viewport(), Qt::LeftButton, {}, QPoint(x, y));
+            QVERIFY2(m_box->cursorPosition() == qt->textCursor().position(),
+                     qPrintable(QStringLiteral("click at %1, %2: %3, Qt's %4")
+                                    .arg(x)
+                                    .arg(y)
+                                    .arg(m_box->cursorPosition())
+                                    .arg(qt->textCursor().position())));
+            QVERIFY(!m_box->hasSelection()); // each a click of its own, not a double click
+        }
+    }
+    // Selections painted where Qt paints them, in runs of both directions: the whole text, all
+    // but its ends, and its middle third.
+    const int size = static_cast<int>(text.size());
+    const QColor highlight = m_box->palette().color(QPalette::Inactive, QPalette::Highlight);
+    for (const auto& [from, to] : {std::pair{0, size}, {1, size - 1}, {size / 3, 2 * size / 3}}) {
+        QTextCursor selection = qt->textCursor();
+        selection.setPosition(from);
+        selection.setPosition(to, QTextCursor::KeepAnchor);
+        qt->setTextCursor(selection);
+        m_box->setCursorPosition(from);
+        m_box->setCursorPosition(to, true);
+        qt->clearFocus();
+        m_box->clearFocus();
+        const QString painted = spansOf(m_box->viewport()->grab().toImage(), highlight);
+        QVERIFY(!painted.isEmpty());
+        QCOMPARE(painted, spansOf(qt->viewport()->grab().toImage(), highlight));
+    }
 }
 
 QTEST_MAIN(TextBoxTest)

@@ -260,7 +260,6 @@ std::vector<qsizetype> boundaries(const QString& text) {
 // agree.
 //
 // Left out by construction, because the box differs from Qt's on purpose:
-// - right-to-left text: Left and Right move in the order of the text, not visually;
 // - hyphens, slashes and other punctuation after which Qt may break a line, and CJK characters,
 //   before which it may: the box breaks a line at a word only after white space;
 // - punctuation next to letters: Ctrl+Left and Ctrl+Right stop where letters, punctuation and
@@ -313,6 +312,8 @@ private:
     static bool accentsNear(const TextBox& box, Qt::Key key);
 
     QRandomGenerator m_random;
+    // Right-to-left letters in the alphabet, on request until the walk is green with them.
+    bool m_rightToLeft = qEnvironmentVariableIsSet("SIFROVANIE_WALK_RTL");
     // Whether a double or triple click's words or paragraphs are remembered, and whether an
     // undo or redo came since.
     enum class Clicked { Nothing, Words, Undone } m_clicked = Clicked::Nothing;
@@ -326,8 +327,15 @@ QString Generator::character() {
     if (kind < 55) {
         return ascii.at(below(static_cast<int>(ascii.size())));
     }
-    if (kind < 75) {
+    if (kind < 70 || (kind < 75 && !m_rightToLeft)) {
         return slovak.at(below(static_cast<int>(slovak.size())));
+    }
+    if (kind < 75) {
+        // Hebrew and Arabic letters, with the same draws: paragraphs that read right to left,
+        // and mixed ones.
+        static const QString rightToLeft = QStringLiteral("אבגדהושלםע"
+                                                          "ابتحرسعلمن");
+        return rightToLeft.at(below(static_cast<int>(rightToLeft.size())));
     }
     if (kind < 90) {
         return QString(QLatin1Char(' '));
