@@ -55,6 +55,8 @@ private slots:
     void lineBreaking_data();
     void lineBreaking();
     void breaksAsQtLayout();
+    void widthsAsQtDraws_data();
+    void widthsAsQtDraws();
     void graphemeClusters_data();
     void graphemeClusters();
     void flagsPairFromTheRunsStart();
@@ -255,6 +257,69 @@ void TextPartsTest::breaksAsQtLayout() {
                                  .arg(text, QString::fromLatin1(text.toUtf8().toHex()),
                                       list(layout.lineStarts()), list(expected))));
         }
+    }
+}
+
+// Characters that the font has no glyph for are as wide as Qt's layout draws them, not as wide
+// as the box the metrics give a missing glyph: no line runs past the edge, and where the
+// layout's widths do not depend on the neighbours, the lines are Qt's.
+void TextPartsTest::widthsAsQtDraws_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("sameLines");
+    QTest::newRow("control characters are drawn as nothing")
+        << QString(1100, QChar(0x0001)) + QStringLiteral("\u0007\u001B\u007F\u0085\u009F abc")
+        << true;
+    QTest::newRow("noncharacters are drawn as nothing")
+        << QStringLiteral("ab\uFDD0\uFDD1").repeated(200) << true;
+    QTest::newRow("Thai without a font")
+        << QStringLiteral(
+               "\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35\u0E04\u0E23\u0E31\u0E1A "
+               "\u0E22\u0E34\u0E19\u0E14\u0E35\u0E15\u0E49\u0E2D\u0E19\u0E23\u0E31\u0E1A ")
+               .repeated(12)
+        << true;
+    // Shaped in context, a vowel sign without a font is narrower than alone: lines may end
+    // earlier than Qt's, never later.
+    QTest::newRow("Devanagari without a font")
+        << QStringLiteral("\u0928\u092E\u0938\u094D\u0924\u0947 \u0926\u0941\u0928\u093F"
+                          "\u092F\u093E \u0939\u093F\u0928\u094D\u0926\u0940 ")
+               .repeated(12)
+        << false;
+    QTest::newRow("accents over Latin letters take no room")
+        << QStringLiteral("e\u0301\u0323a\u0308 ").repeated(60) << true;
+}
+
+void TextPartsTest::widthsAsQtDraws() {
+    QFETCH(QString, text);
+    QFETCH(bool, sameLines);
+    QFont font(QStringLiteral("DejaVu Sans"), 9);
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    const int width = 371;
+    TextLayout layout(text);
+    layout.setFont(font);
+    layout.setWidth(width);
+    for (qsizetype line = 0; line < layout.lineCount(); ++line) {
+        const qsizetype start = layout.lineStart(line);
+        QTextLayout drawn(text.mid(start, layout.lineTextEnd(line) - start).trimmed(), font);
+        drawn.beginLayout();
+        const QTextLine textLine = drawn.createLine();
+        drawn.endLayout();
+        QVERIFY2(textLine.naturalTextWidth() <= width,
+                 qPrintable(
+                     QStringLiteral("line %1: %2 px").arg(line).arg(textLine.naturalTextWidth())));
+    }
+    if (sameLines) {
+        QTextLayout qt(text, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        qt.setTextOption(option);
+        Starts expected;
+        qt.beginLayout();
+        for (QTextLine line = qt.createLine(); line.isValid(); line = qt.createLine()) {
+            line.setLineWidth(width);
+            expected.push_back(line.textStart());
+        }
+        qt.endLayout();
+        QCOMPARE(layout.lineStarts(), expected);
     }
 }
 
