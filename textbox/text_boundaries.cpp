@@ -198,9 +198,24 @@ bool Graphemes::breakBefore(long long i) const {
     }
     if (i < m_trustFrom || i >= m_trustTo) {
         // The rules look a few characters back and ahead; a window's first and last
-        // `clusterReach` units lack that context, so only its middle is kept.
-        const qsizetype from = windowStart(m_text, i, clusterReach);
-        const qsizetype to = std::min(size, i + breakWindow);
+        // `clusterReach` units lack that context, so only its middle is kept. Qt's box lays out
+        // each paragraph alone: the window stays inside the one that holds i.
+        qsizetype from = windowStart(m_text, i, clusterReach);
+        for (qsizetype k = i - 1; k >= from; --k) {
+            if (m_text[k].unicode() == paragraphSeparator) {
+                from = k + 1;
+                break;
+            }
+        }
+        qsizetype to = std::min(size, i + breakWindow);
+        bool paragraphEnds = to == size;
+        for (qsizetype k = i; k < to; ++k) {
+            if (m_text[k].unicode() == paragraphSeparator) {
+                to = k;
+                paragraphEnds = true;
+                break;
+            }
+        }
         QString window = m_text.mid(from, to - from);
         // Qt's layout treats Hangul as letters, which break only at white space, as Korean
         // writes words; its finder, without that tailoring, would break between syllables.
@@ -216,7 +231,7 @@ bool Graphemes::breakBefore(long long i) const {
         }
         m_from = from;
         m_trustFrom = i;
-        m_trustTo = to == size ? size : to - clusterReach;
+        m_trustTo = paragraphEnds ? to + 1 : to - clusterReach;
     }
     return m_breaks[static_cast<std::size_t>(i - m_from)];
 }

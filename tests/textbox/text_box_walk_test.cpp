@@ -57,7 +57,13 @@ QString visible(QString text) {
     text.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
     text.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
     text.replace(QLatin1Char('\t'), QStringLiteral("\\t"));
-    return QLatin1Char('"') + text + QLatin1Char('"');
+    QString shown;
+    for (const QChar c : text) {
+        shown += c.category() == QChar::Other_Control
+                     ? QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'))
+                     : QString(c);
+    }
+    return QLatin1Char('"') + shown + QLatin1Char('"');
 }
 
 QString describe(const Action& action) {
@@ -369,7 +375,8 @@ bool isAccent(const QString& c) {
 }
 
 // Ctrl+Left and Ctrl+Right (and Ctrl+Backspace and Ctrl+Delete) stop where letters and
-// punctuation meet in the box, at Unicode word boundaries in Qt's box: not near punctuation.
+// punctuation (or control characters) meet in the box, at Unicode word boundaries in Qt's box:
+// not near them.
 // The same for a double click at `at`, which selects words.
 bool punctuationNear(const TextBox& box, qsizetype at = -1) {
     const QString& text = box.text();
@@ -378,7 +385,8 @@ bool punctuationNear(const TextBox& box, qsizetype at = -1) {
     const qsizetype from = std::max<qsizetype>(0, std::min(caret, anchor) - 300);
     const qsizetype to = std::min<qsizetype>(text.size(), std::max(caret, anchor) + 300);
     for (qsizetype i = from; i < to; ++i) {
-        if (text.at(i).isPunct() || text.at(i).isSymbol()) {
+        if (text.at(i).isPunct() || text.at(i).isSymbol() ||
+            text.at(i).category() == QChar::Other_Control) {
             return true;
         }
     }
@@ -845,6 +853,9 @@ QString TextBoxWalkTest::differences() const {
     if (m_boxCopied != m_qtCopied) {
         out << QStringLiteral("copied: box %1, Qt's box %2")
                    .arg(visible(m_boxCopied), visible(m_qtCopied));
+    }
+    if (!out.isEmpty() && boxText == qtText) {
+        out << QStringLiteral("text, alike: %1").arg(visible(boxText));
     }
     return out.join(QLatin1Char('\n'));
 }

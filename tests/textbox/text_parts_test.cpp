@@ -152,6 +152,8 @@ void TextPartsTest::lineBreaking_data() {
         << "A \uAC00\uAC01\uAC02\uAC03\uAC04" << Starts{0, 2} << 80.0 << 99;
     QTest::newRow("no break at a control character")
         << "AB\u0001CDEFG" << Starts{0, 5} << 80.0 << 99;
+    QTest::newRow("a paragraph's rules start at the paragraph")
+        << "B\u0165\u03015\u2029,9ABCDEF" << Starts{0, 5, 6, 11} << 80.0 << 99;
     QTest::newRow("a hyphen followed by white space") << "ABCD- EF" << Starts{0, 6} << 80.0 << 99;
 }
 
