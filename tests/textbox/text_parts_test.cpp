@@ -286,6 +286,10 @@ void TextPartsTest::widthsAsQtDraws_data() {
                           "\u092F\u093E \u0939\u093F\u0928\u094D\u0926\u0940 ")
                .repeated(12)
         << false;
+    QTest::newRow("prose with hyphens and slashes, longer than a window of the rules")
+        << QStringLiteral("well-known and/or self-evident (e.g. 12-34) \u2014 yes/no. ")
+               .repeated(40)
+        << true;
     QTest::newRow("accents over Latin letters take no room")
         << QStringLiteral("e\u0301\u0323a\u0308 ").repeated(60) << true;
 }
