@@ -56,8 +56,14 @@ namespace {
 // glyph's box), a mark of a script without a font as the box that stands for it.
 double measureAdvance(const QFont& font, char32_t codePoint) {
     const QFontMetricsF metrics(font);
-    const char32_t ucs4[] = {codePoint};
-    const QString text = QString::fromUcs4(ucs4, 1);
+    // Not QString::fromUcs4, which would take U+FEFF for a byte order mark and drop it.
+    QString text;
+    if (QChar::requiresSurrogates(codePoint)) {
+        text += QChar(QChar::highSurrogate(codePoint));
+        text += QChar(QChar::lowSurrogate(codePoint));
+    } else {
+        text += QChar(static_cast<char16_t>(codePoint));
+    }
     if (metrics.inFontUcs4(codePoint)) {
         return codePoint < 0x10000 ? metrics.horizontalAdvance(text.front())
                                    : metrics.horizontalAdvance(text);
