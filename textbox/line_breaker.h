@@ -71,9 +71,11 @@ inline double tabEnd(double x, double tabStop) {
 // The start of the line after the one that starts at `start` (text.size() for the last line).
 // `advance(codePoint)` gives a character's width in pixels; `clusters.startAtOrBefore(i)` the
 // start of the grapheme cluster that holds unit i, and `clusters.endAfter(i)` its end;
-// `overhang(codePoint)` how far its ink reaches past its advance.
+// `clusters.breakBefore(i)` whether a line may break between units i - 1 and i (after a hyphen,
+// for one); `overhang(codePoint)` how far its ink reaches past its advance.
 //
-// As Qt's layout breaks a paragraph: words (runs up to white space) go on a line while they fit,
+// As Qt's layout breaks a paragraph: words (runs up to white space or a break opportunity) go on
+// a line while they fit,
 // the ink of a word's last character counted only where the line is near the edge
 // (geometry.inkReach); white space after a line hangs past the edge; a tab is white space that
 // ends its line when it reaches past the edge; a line whose text still does not fit (its first
@@ -118,6 +120,10 @@ Index nextLineStart(std::u16string_view text, Index start, const Geometry& geome
         return static_cast<double>(overhang(codePointAt(last, length)));
     };
     const auto isSpace = [](char16_t c) { return breaksAfter(c) && c != 0x200B; };
+    // No line breaks between two ASCII letters or digits, most of any text: no rules to ask.
+    const auto asciiAlnum = [](char16_t c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+    };
     const auto cutAtLimit = [&]() {
         const Index cut = clusters.startAtOrBefore(limit);
         return cut > start ? cut : std::max(clusters.endAfter(start), start + 1);
@@ -203,7 +209,8 @@ Index nextLineStart(std::u16string_view text, Index start, const Geometry& geome
                     wordLength += length;
                     i += length;
                     if (paragraphEndsAt(i) || isSpace(at(text, i)) || at(text, i) == 0x2028 ||
-                        at(text, i - 1) == 0x200B) {
+                        (!(asciiAlnum(at(text, i - 1)) && asciiAlnum(at(text, i))) &&
+                         clusters.breakBefore(i))) {
                         breakable = true;
                         break;
                     }

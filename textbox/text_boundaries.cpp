@@ -52,6 +52,15 @@ bool plainPair(QChar before, QChar after) {
            !(before == QLatin1Char('\r') && after == QLatin1Char('\n'));
 }
 
+// How much text the line breaker's opportunities are found in at once.
+constexpr qsizetype breakWindow = 512;
+
+// Hangul syllables and jamo (conjoining, compatibility, extended).
+bool isHangul(char16_t c) {
+    return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F) ||
+           (c >= 0xA960 && c <= 0xA97F) || (c >= 0xAC00 && c <= 0xD7FF);
+}
+
 enum class CharClass { Space, Separator, Word, Other };
 
 constexpr char16_t paragraphSeparator = 0x2029;
@@ -175,11 +184,56 @@ qsizetype previousGrapheme(const QString& text, qsizetype position) {
 }
 
 long long Graphemes::startAtOrBefore(long long i) const {
-    return isGraphemeBoundary(text, i) ? i : previousGrapheme(text, i);
+    return isGraphemeBoundary(m_text, i) ? i : previousGrapheme(m_text, i);
 }
 
 long long Graphemes::endAfter(long long i) const {
-    return nextGrapheme(text, i);
+    return nextGrapheme(m_text, i);
+}
+
+bool Graphemes::breakBefore(long long i) const {
+    const qsizetype size = m_text.size();
+    if (i <= 0 || i >= size) {
+        return true;
+    }
+    if (i < m_trustFrom || i >= m_trustTo) {
+        // The rules look a few characters back and ahead; a window's first and last
+        // `clusterReach` units lack that context, so only its middle is kept. Qt's box lays out
+        // each paragraph alone: the window stays inside the one that holds i.
+        qsizetype from = windowStart(m_text, i, clusterReach);
+        for (qsizetype k = i - 1; k >= from; --k) {
+            if (m_text[k].unicode() == paragraphSeparator) {
+                from = k + 1;
+                break;
+            }
+        }
+        qsizetype to = std::min(size, i + breakWindow);
+        bool paragraphEnds = to == size;
+        for (qsizetype k = i; k < to; ++k) {
+            if (m_text[k].unicode() == paragraphSeparator) {
+                to = k;
+                paragraphEnds = true;
+                break;
+            }
+        }
+        QString window = m_text.mid(from, to - from);
+        // Qt's layout treats Hangul as letters, which break only at white space, as Korean
+        // writes words; its finder, without that tailoring, would break between syllables.
+        for (QChar& c : window) {
+            if (isHangul(c.unicode())) {
+                c = QLatin1Char('a');
+            }
+        }
+        m_breaks.assign(static_cast<std::size_t>(to - from + 1), false);
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Line, window);
+        for (qsizetype at = finder.toNextBoundary(); at >= 0; at = finder.toNextBoundary()) {
+            m_breaks[static_cast<std::size_t>(at)] = true;
+        }
+        m_from = from;
+        m_trustFrom = i;
+        m_trustTo = paragraphEnds ? to + 1 : to - clusterReach;
+    }
+    return m_breaks[static_cast<std::size_t>(i - m_from)];
 }
 
 qsizetype nextWordStart(const QString& text, qsizetype position) {

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <vector>
+
 // Where grapheme clusters, words, sentences and paragraphs begin and end in a box's text, for
 // its keys, its mouse, its line breaking and its accessibility alike. Each looks at a window of
 // text around the position, not at the whole text, so that it costs the same in ten million
@@ -21,11 +23,24 @@ bool isGraphemeBoundary(const QString& text, qsizetype position);
 qsizetype nextGrapheme(const QString& text, qsizetype position);
 qsizetype previousGrapheme(const QString& text, qsizetype position);
 
-// The same for the line breaker, which counts in its own index type.
-struct Graphemes {
-    const QString& text;
+// The same for the line breaker, which counts in its own index type, and where a line may break
+// between two characters that are not white space: Unicode's line-breaking rules as Qt's layout
+// applies them (after a hyphen, a slash, a zero-width space; before an ideograph; never inside a
+// word of letters or digits). A breaker reads forward, so the opportunities are found a window
+// at a time and kept until it reads past them.
+class Graphemes {
+public:
+    explicit Graphemes(const QString& text) : m_text(text) {}
     long long startAtOrBefore(long long i) const;
     long long endAfter(long long i) const;
+    bool breakBefore(long long i) const;
+
+private:
+    const QString& m_text;
+    mutable qsizetype m_from = 0;      // where the window of found opportunities starts
+    mutable qsizetype m_trustFrom = 0; // the part of it far enough from its ends to be right
+    mutable qsizetype m_trustTo = 0;
+    mutable std::vector<bool> m_breaks; // from m_from on
 };
 
 // Words as Ctrl+arrows move over them: a run of letters, digits and marks, or a run of other

@@ -88,21 +88,46 @@ void TextLayout::setWidth(int width) {
     }
 }
 
+namespace {
+// A character's width as Qt's layout gives it. The font's metrics give the width of a glyph the
+// font has (a combining mark's as nothing, as the layout places it over its letter); a character
+// without a glyph in any font the layout may fall back on is measured as the layout draws it
+// alone: a control character or a noncharacter as nothing (the metrics would give it a missing
+// glyph's box), a mark of a script without a font as the box that stands for it.
+double measureAdvance(const QFont& font, char32_t codePoint) {
+    const QFontMetricsF metrics(font);
+    // Not QString::fromUcs4, which would take U+FEFF for a byte order mark and drop it.
+    QString text;
+    if (QChar::requiresSurrogates(codePoint)) {
+        text += QChar(QChar::highSurrogate(codePoint));
+        text += QChar(QChar::lowSurrogate(codePoint));
+    } else {
+        text += QChar(static_cast<char16_t>(codePoint));
+    }
+    if (metrics.inFontUcs4(codePoint)) {
+        return codePoint < 0x10000 ? metrics.horizontalAdvance(text.front())
+                                   : metrics.horizontalAdvance(text);
+    }
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    return line.isValid() ? line.naturalTextWidth() : 0;
+}
+} // namespace
+
 double TextLayout::advance(char32_t codePoint) const {
     if (codePoint < 0x10000) {
         float& width = m_advances[codePoint];
         if (width < 0) {
-            width = static_cast<float>(
-                QFontMetricsF(m_font).horizontalAdvance(QChar(static_cast<char16_t>(codePoint))));
+            width = static_cast<float>(measureAdvance(m_font, codePoint));
         }
         return width;
     }
     auto found = m_wideAdvances.constFind(codePoint);
     if (found == m_wideAdvances.constEnd()) {
-        const char32_t ucs4[] = {codePoint};
-        found = m_wideAdvances.insert(
-            codePoint, static_cast<float>(
-                           QFontMetricsF(m_font).horizontalAdvance(QString::fromUcs4(ucs4, 1))));
+        found =
+            m_wideAdvances.insert(codePoint, static_cast<float>(measureAdvance(m_font, codePoint)));
     }
     return *found;
 }
@@ -184,8 +209,9 @@ void TextLayout::relayout(qsizetype position, qsizetype removed, qsizetype added
     const std::u16string_view text = view(m_text);
     const auto size = static_cast<Index>(text.size());
     // The line that holds the change, and the one before it in the same paragraph: its last
-    // word may now fit on it, or no longer. When the changed line goes on with a word cut at the
-    // edge, and that word began the line before, the line before that may now take the word.
+    // word may now fit on it, or no longer. When the changed line goes on with what may be a word
+    // cut at the edge (it does not start after white space), and that word began the line
+    // before, the line before that may now take the word.
     const auto before = [&text](Index lineStart) {
         return text[static_cast<std::size_t>(lineStart - 1)];
     };
@@ -195,7 +221,7 @@ void TextLayout::relayout(qsizetype position, qsizetype removed, qsizetype added
         const bool cutInAWord = !linebreak::breaksAfter(before(*firstChanged));
         --firstChanged;
         if (cutInAWord && firstChanged != m_lineStarts.begin() &&
-            linebreak::breaksAfter(before(*firstChanged))) {
+            !linebreak::isSeparator(before(*firstChanged))) {
             --firstChanged;
         }
     }

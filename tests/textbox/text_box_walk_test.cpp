@@ -57,7 +57,13 @@ QString visible(QString text) {
     text.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
     text.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
     text.replace(QLatin1Char('\t'), QStringLiteral("\\t"));
-    return QLatin1Char('"') + text + QLatin1Char('"');
+    QString shown;
+    for (const QChar c : text) {
+        shown += c.category() == QChar::Other_Control
+                     ? QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'))
+                     : QString(c);
+    }
+    return QLatin1Char('"') + shown + QLatin1Char('"');
 }
 
 QString describe(const Action& action) {
@@ -260,10 +266,9 @@ std::vector<qsizetype> boundaries(const QString& text) {
 // agree.
 //
 // Left out by construction, because the box differs from Qt's on purpose:
-// - hyphens, slashes and other punctuation after which Qt may break a line, and CJK characters,
-//   before which it may: the box breaks a line at a word only after white space;
-// - punctuation next to letters: Ctrl+Left and Ctrl+Right stop where letters, punctuation and
-//   white space meet, not at Unicode word boundaries;
+// - punctuation next to letters: Ctrl+Left and Ctrl+Right (and Ctrl+Backspace and Ctrl+Delete)
+//   stop where letters, punctuation and white space meet, not at Unicode word boundaries: not
+//   generated near punctuation;
 // - input methods, which see 1,000 characters around the caret and not the whole paragraph;
 // - after End on a line that wraps without white space the box shows the caret at that line's
 //   end and Home, End, Up and Down go on from there; Qt's box shows it at the next line's start;
@@ -337,13 +342,47 @@ QString Generator::character() {
                                                           "ابتحرسعلمن");
         return rightToLeft.at(below(static_cast<int>(rightToLeft.size())));
     }
-    if (kind < 90) {
+    if (kind < 85) {
         return QString(QLatin1Char(' '));
+    }
+    if (kind < 91) {
+        // Where a line may break besides white space (after a hyphen, a slash, a dash), and
+        // where it may not (before a closing bracket or a full stop, between digits).
+        static const QString breaking =
+            QStringLiteral("-/\u2014.,;:!?()[]\"'\u201E\u201C0123456789");
+        return breaking.at(below(static_cast<int>(breaking.size())));
     }
     if (kind < 95) {
         return QStringLiteral("\U0001D538"); // a letter outside the BMP: a surrogate pair
     }
-    return QStringLiteral("\u0301"); // a combining acute accent
+    // A combining accent, sometimes more stacked on one letter.
+    static const QString stacked[] = {QStringLiteral("\u0301"), QStringLiteral("\u0301"),
+                                      QStringLiteral("\u0323\u0302"),
+                                      QStringLiteral("\u0308\u0301\u0327")};
+    return stacked[below(static_cast<int>(std::size(stacked)))];
+}
+
+bool isAccent(const QString& c) {
+    return !c.isEmpty() && c.front().category() == QChar::Mark_NonSpacing;
+}
+
+// Ctrl+Left and Ctrl+Right (and Ctrl+Backspace and Ctrl+Delete) stop where letters and
+// punctuation (or control characters) meet in the box, at Unicode word boundaries in Qt's box:
+// not near them.
+// The same for a double click at `at`, which selects words.
+bool punctuationNear(const TextBox& box, qsizetype at = -1) {
+    const QString& text = box.text();
+    const qsizetype caret = at >= 0 ? at : box.cursorPosition();
+    const qsizetype anchor = at >= 0 ? at : box.anchorPosition();
+    const qsizetype from = std::max<qsizetype>(0, std::min(caret, anchor) - 300);
+    const qsizetype to = std::min<qsizetype>(text.size(), std::max(caret, anchor) + 300);
+    for (qsizetype i = from; i < to; ++i) {
+        if (text.at(i).isPunct() || text.at(i).isSymbol() ||
+            text.at(i).category() == QChar::Other_Control) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // Typed at the caret: an accent only after a letter, where it is typed. On white space Qt's box
@@ -351,8 +390,7 @@ QString Generator::character() {
 QString Generator::typedCharacter(const TextBox& box) {
     QString c = character();
     const qsizetype caret = box.cursorPosition();
-    if (c == QStringLiteral("\u0301") &&
-        (box.hasSelection() || caret == 0 || !box.text().at(caret - 1).isLetter())) {
+    if (isAccent(c) && (box.hasSelection() || caret == 0 || !box.text().at(caret - 1).isLetter())) {
         c = QStringLiteral("e");
     }
     return c;
@@ -362,7 +400,7 @@ QString Generator::word(int length) {
     QString out;
     while (out.size() < length) {
         const QString c = character();
-        if (c != QLatin1String(" ") && (!out.isEmpty() || c != QStringLiteral("\u0301"))) {
+        if (c != QLatin1String(" ") && (!out.isEmpty() || !isAccent(c))) {
             out += c;
         }
     }
@@ -384,8 +422,12 @@ QString Generator::snippet() {
             static const char* const breaks[] = {"\n", "\r\n", "\r", "\u2028", "\u2029"};
             out += QString::fromUtf8(breaks[below(5)]);
             out += QString(below(4), QLatin1Char(' '));
-        } else if (kind < 90) {
+        } else if (kind < 88) {
             out += QLatin1Char('\t');
+        } else if (kind < 90) {
+            // Control characters, drawn as nothing, as a program's output may hold them.
+            static const char16_t controls[] = {0x01, 0x07, 0x1B, 0x7F, 0x9F};
+            out += QString(1 + below(3), QChar(controls[below(5)]));
         } else {
             out += word(20 + below(30));
         }
@@ -471,6 +513,9 @@ Action Generator::choose(const TextBox& box) {
     if (kind < 48) {
         const Qt::Key keys[] = {Qt::Key_Backspace, Qt::Key_Delete};
         const Qt::KeyboardModifiers modifiers = chance(60) ? Qt::NoModifier : Qt::ControlModifier;
+        if (modifiers == Qt::ControlModifier && punctuationNear(box)) {
+            return typed(QStringLiteral("e"));
+        }
         return key(keys[below(2)], modifiers);
     }
     if (kind < 68) {
@@ -496,7 +541,8 @@ Action Generator::choose(const TextBox& box) {
         }
         // Ctrl with Left, Right, Home and End; Ctrl+Up and Down scroll in Qt's box.
         if (moving != Qt::Key_Up && moving != Qt::Key_Down && moving != Qt::Key_PageUp &&
-            moving != Qt::Key_PageDown && chance(35)) {
+            moving != Qt::Key_PageDown && chance(35) &&
+            !((moving == Qt::Key_Left || moving == Qt::Key_Right) && punctuationNear(box))) {
             modifiers |= Qt::ControlModifier;
         }
         return key(moving, modifiers);
@@ -559,8 +605,9 @@ Action Generator::choose(const TextBox& box) {
     if (gesture < 70) {
         return mouse(Action::Kind::Click, at);
     }
-    const Action::Kind clicks =
-        gesture < 85 ? Action::Kind::DoubleClick : Action::Kind::TripleClick;
+    const Action::Kind clicks = gesture < 85 && !punctuationNear(box, at)
+                                    ? Action::Kind::DoubleClick
+                                    : Action::Kind::TripleClick;
     return chance(50) ? dragged(box, clicks, at) : mouse(clicks, at);
 }
 
@@ -791,6 +838,9 @@ QString TextBoxWalkTest::differences() const {
     if (m_boxCopied != m_qtCopied) {
         out << QStringLiteral("copied: box %1, Qt's box %2")
                    .arg(visible(m_boxCopied), visible(m_qtCopied));
+    }
+    if (!out.isEmpty() && boxText == qtText) {
+        out << QStringLiteral("text, alike: %1").arg(visible(boxText));
     }
     return out.join(QLatin1Char('\n'));
 }

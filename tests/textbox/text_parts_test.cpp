@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QRandomGenerator>
 #include <QTest>
+#include <QTextLayout>
 
 #include <vector>
 
@@ -53,6 +54,9 @@ class TextPartsTest : public QObject {
 private slots:
     void lineBreaking_data();
     void lineBreaking();
+    void breaksAsQtLayout();
+    void widthsAsQtDraws_data();
+    void widthsAsQtDraws();
     void graphemeClusters_data();
     void graphemeClusters();
     void flagsPairFromTheRunsStart();
@@ -135,6 +139,22 @@ void TextPartsTest::lineBreaking_data() {
         << "Ae\u0301\u0301\u0301\u0301\u0301B" << Starts{0, 1, 7} << 80.0 << 99;
     QTest::newRow("the maximum length does not split a cluster")
         << "AAAe\u0301\u0301" << Starts{0, 3} << 80.0 << 4;
+    // Break opportunities other than white space: the word after one that does not fit starts
+    // the next line whole.
+    QTest::newRow("after a hyphen") << "AB-CDEFG" << Starts{0, 3} << 80.0 << 99;
+    QTest::newRow("after a slash") << "AB/CDEFG" << Starts{0, 3} << 80.0 << 99;
+    QTest::newRow("after an em dash") << "AB\u2014CDEFG" << Starts{0, 3} << 80.0 << 99;
+    QTest::newRow("not after a hyphen before a digit") << "AB-345678" << Starts{0, 5} << 80.0 << 99;
+    QTest::newRow("not before a closing bracket or a full stop")
+        << "ABCDE).GH" << Starts{0, 5} << 80.0 << 99;
+    QTest::newRow("before and after an ideograph") << "A\u4E00BCDEF" << Starts{0, 2} << 80.0 << 99;
+    QTest::newRow("Hangul syllables only at white space")
+        << "A \uAC00\uAC01\uAC02\uAC03\uAC04" << Starts{0, 2} << 80.0 << 99;
+    QTest::newRow("no break at a control character")
+        << "AB\u0001CDEFG" << Starts{0, 5} << 80.0 << 99;
+    QTest::newRow("a paragraph's rules start at the paragraph")
+        << "B\u0165\u03015\u2029,9ABCDEF" << Starts{0, 5, 6, 11} << 80.0 << 99;
+    QTest::newRow("a hyphen followed by white space") << "ABCD- EF" << Starts{0, 6} << 80.0 << 99;
 }
 
 void TextPartsTest::lineBreaking() {
@@ -147,6 +167,166 @@ void TextPartsTest::lineBreaking() {
     geometry.tabStop = tabStop;
     geometry.maxLength = maxLength;
     QCOMPARE(breakAll(text, geometry), starts);
+}
+
+// Random lines of many kinds of characters, broken by the layout and by Qt's layout set up as a
+// plain-text box sets it up: the same lines.
+void TextPartsTest::breaksAsQtLayout() {
+    const QString pieces[] = {
+        QStringLiteral("a"),
+        QStringLiteral("WORD"),
+        QStringLiteral("ilj"),
+        QStringLiteral(" "),
+        QStringLiteral("  "),
+        QStringLiteral("\t"),
+        QStringLiteral("-"),
+        QStringLiteral("/"),
+        QStringLiteral("."),
+        QStringLiteral(","),
+        QStringLiteral("!?"),
+        QStringLiteral(":;"),
+        QStringLiteral("\""),
+        QStringLiteral("'"),
+        QStringLiteral("\u201E\u201C"),
+        QStringLiteral("("),
+        QStringLiteral(")"),
+        QStringLiteral("[]"),
+        QStringLiteral("{"),
+        QStringLiteral("12"),
+        QStringLiteral("7"),
+        QStringLiteral("%"),
+        QStringLiteral("$"),
+        QStringLiteral("#&*+=<>|~^_@\\`"),
+        QStringLiteral("\u2014"),
+        QStringLiteral("\u2013"),
+        QStringLiteral("\u2026"),
+        QStringLiteral("\u00A0"),
+        QStringLiteral("\u200B"),
+        QStringLiteral("\u2028"),
+        QStringLiteral("\u0001"),
+        QStringLiteral("\u0007\u001B"),
+        QStringLiteral("\u007F"),
+        QStringLiteral("\u0085"),
+        QStringLiteral("\u009F"),
+        QStringLiteral("e\u0301"),
+        QStringLiteral("a\u0323\u0302\u0301"),
+        QStringLiteral("\u0308\u0308"),
+        QStringLiteral("\u010D\u00F4\u013E"),
+        QStringLiteral("\u4E00\u4E8C"),
+        QStringLiteral("\u3001"),
+        QStringLiteral("\U0001F600"),
+        QStringLiteral("\U0001D538"),
+        QStringLiteral("\uFDD0"),
+        QStringLiteral("\u2060"),
+    };
+    QFont font(QStringLiteral("DejaVu Sans"), 9);
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    QString text;
+    TextLayout layout(text);
+    layout.setFont(font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTabStopDistance(TextLayout::tabStop);
+    QRandomGenerator random(17);
+    for (int round = 0; round < 3000; ++round) {
+        text.clear();
+        for (int n = random.bounded(1, 40); n > 0; --n) {
+            text += pieces[random.bounded(int(std::size(pieces)))];
+        }
+        const int width = random.bounded(30, 300);
+        layout.setWidth(width);
+        layout.relayoutAll();
+        QTextLayout qt(text, font);
+        qt.setTextOption(option);
+        qt.setCacheEnabled(true);
+        Starts expected;
+        qt.beginLayout();
+        for (QTextLine line = qt.createLine(); line.isValid(); line = qt.createLine()) {
+            line.setLineWidth(width);
+            expected.push_back(line.textStart());
+        }
+        qt.endLayout();
+        if (layout.lineStarts() != expected) {
+            const auto list = [](const Starts& starts) {
+                QStringList numbers;
+                for (const auto start : starts) {
+                    numbers << QString::number(start);
+                }
+                return numbers.join(u' ');
+            };
+            QFAIL(qPrintable(QStringLiteral("width %1, \"%2\" (%3): %4 where Qt has %5")
+                                 .arg(width)
+                                 .arg(text, QString::fromLatin1(text.toUtf8().toHex()),
+                                      list(layout.lineStarts()), list(expected))));
+        }
+    }
+}
+
+// Characters that the font has no glyph for are as wide as Qt's layout draws them, not as wide
+// as the box the metrics give a missing glyph: no line runs past the edge, and where the
+// layout's widths do not depend on the neighbours, the lines are Qt's.
+void TextPartsTest::widthsAsQtDraws_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("sameLines");
+    QTest::newRow("control characters are drawn as nothing")
+        << QString(1100, QChar(0x0001)) + QStringLiteral("\u0007\u001B\u007F\u0085\u009F abc")
+        << true;
+    QTest::newRow("noncharacters are drawn as nothing")
+        << QStringLiteral("ab\uFDD0\uFDD1").repeated(200) << true;
+    QTest::newRow("Thai without a font")
+        << QStringLiteral(
+               "\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35\u0E04\u0E23\u0E31\u0E1A "
+               "\u0E22\u0E34\u0E19\u0E14\u0E35\u0E15\u0E49\u0E2D\u0E19\u0E23\u0E31\u0E1A ")
+               .repeated(12)
+        << true;
+    // Shaped in context, a vowel sign without a font is narrower than alone: lines may end
+    // earlier than Qt's, never later.
+    QTest::newRow("Devanagari without a font")
+        << QStringLiteral("\u0928\u092E\u0938\u094D\u0924\u0947 \u0926\u0941\u0928\u093F"
+                          "\u092F\u093E \u0939\u093F\u0928\u094D\u0926\u0940 ")
+               .repeated(12)
+        << false;
+    QTest::newRow("prose with hyphens and slashes, longer than a window of the rules")
+        << QStringLiteral("well-known and/or self-evident (e.g. 12-34) \u2014 yes/no. ")
+               .repeated(40)
+        << true;
+    QTest::newRow("accents over Latin letters take no room")
+        << QStringLiteral("e\u0301\u0323a\u0308 ").repeated(60) << true;
+}
+
+void TextPartsTest::widthsAsQtDraws() {
+    QFETCH(QString, text);
+    QFETCH(bool, sameLines);
+    QFont font(QStringLiteral("DejaVu Sans"), 9);
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    const int width = 371;
+    TextLayout layout(text);
+    layout.setFont(font);
+    layout.setWidth(width);
+    for (qsizetype line = 0; line < layout.lineCount(); ++line) {
+        const qsizetype start = layout.lineStart(line);
+        QTextLayout drawn(text.mid(start, layout.lineTextEnd(line) - start).trimmed(), font);
+        drawn.beginLayout();
+        const QTextLine textLine = drawn.createLine();
+        drawn.endLayout();
+        QVERIFY2(textLine.naturalTextWidth() <= width,
+                 qPrintable(
+                     QStringLiteral("line %1: %2 px").arg(line).arg(textLine.naturalTextWidth())));
+    }
+    if (sameLines) {
+        QTextLayout qt(text, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        qt.setTextOption(option);
+        Starts expected;
+        qt.beginLayout();
+        for (QTextLine line = qt.createLine(); line.isValid(); line = qt.createLine()) {
+            line.setLineWidth(width);
+            expected.push_back(line.textStart());
+        }
+        qt.endLayout();
+        QCOMPARE(layout.lineStarts(), expected);
+    }
 }
 
 void TextPartsTest::graphemeClusters_data() {
@@ -324,6 +504,10 @@ void TextPartsTest::lineTableFollowsEdits() {
         QStringLiteral("\U0001F1F0\U0001F1E8\U0001F1FF"),
         QStringLiteral("\U0001F468\u200D"),
         QStringLiteral("\u0915\u093F"),
+        QStringLiteral("ab-"),
+        QStringLiteral("/"),
+        QStringLiteral("\u4E00"),
+        QStringLiteral("\u0001"),
     };
     TextDocument document;
     TextLayout layout(document.text());
