@@ -227,20 +227,28 @@ bool afterAccent(const QString& text, qsizetype position) {
     return position > 0 && text.at(position - 1).category() == QChar::Mark_NonSpacing;
 }
 
-// Where on a line the places start that Qt's box puts elsewhere on the screen: after a tab that
-// follows a character of another font (outside the BMP, as U+1D538) on a line that starts inside
-// a run of the main font, Qt's box draws the tab up to a character's width longer than its layout
-// laid it out, and finds clicks and Up and Down by that. -1 when the whole line is alike.
+// Where on a line the places start that Qt's box puts elsewhere on the screen. Its layout breaks
+// the line with the right width for a tab, but it draws the tab, and finds clicks and Up and Down
+// by it, from an x that it counts back to the line's start one glyph per UTF-16 unit from where
+// the run began (the paragraph's start, a Shift+Enter break or a tab): each character outside
+// the BMP (as U+1D538) before the line in that run moves the stop the line's first tab reaches
+// by a character of the line. From that tab on, then; -1 when the whole line is alike.
 qsizetype tabAfterFallback(const TextBox& box, qsizetype line) {
     const QString& text = box.text();
+    const qsizetype start = box.lineStart(line);
     const qsizetype end =
         line + 1 < box.lineCount() ? box.lineStart(line + 1) : static_cast<qsizetype>(text.size());
-    bool fallback = false;
-    for (qsizetype i = box.lineStart(line); i < end; ++i) {
-        if (text.at(i).isHighSurrogate()) {
-            fallback = true;
-        } else if (fallback && text.at(i) == QLatin1Char('\t')) {
-            return i + 1;
+    const qsizetype tab = text.indexOf(QLatin1Char('\t'), start);
+    if (tab < 0 || tab >= end) {
+        return -1;
+    }
+    for (qsizetype i = start - 1; i >= 0; --i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\t') || c == QChar(0x2029) || c == QChar(0x2028)) {
+            return -1;
+        }
+        if (c.isHighSurrogate()) {
+            return tab;
         }
     }
     return -1;
@@ -268,8 +276,9 @@ std::vector<qsizetype> boundaries(const QString& text) {
 // - input methods, which see 1,000 characters around the caret and not the whole paragraph;
 // - after End on a line that wraps without white space the box shows the caret at that line's
 //   end and Home, End, Up and Down go on from there; Qt's box shows it at the next line's start;
-// - a click or an Up or Down move right of a tab that follows a character of another font: Qt's
-//   box draws such a tab wider than its layout laid it out, when the line starts inside a run;
+// - a click or an Up or Down move on or right of a line's first tab, when the run the line
+//   starts in holds a character outside the BMP before the line: Qt's box draws such a tab to
+//   another stop than its layout laid it out to;
 // - a click or an Up or Down move just right of a letter with a combining accent finds the
 //   nearest place between characters; Qt's box may find the end of the run (and an accent alone
 //   after white space, which Qt's box does not place as the box does, is not typed).
@@ -403,8 +412,8 @@ QString Generator::snippet() {
 
 // Up, Down, PageUp and PageDown find their place on the lines they pass with the caret's x.
 // On a line with a combining accent Qt's box may find the end of the run instead, and on a line
-// with a tab after a character of another font it finds x by a tab wider than laid out: no such
-// moves there.
+// with a tab that it draws to another stop than laid out (tabAfterFallback) it finds x by that: no
+// such moves there.
 bool Generator::accentsNear(const TextBox& box, Qt::Key key) {
     if (key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_PageUp &&
         key != Qt::Key_PageDown) {
@@ -438,7 +447,12 @@ qsizetype Generator::visiblePosition(const TextBox& box) {
            box.characterRect(box.lineStart(last + 1)).center().y() < box.viewport()->height()) {
         ++last;
     }
-    const qsizetype line = first + below(static_cast<int>(last - first + 1));
+    qsizetype line = first + below(static_cast<int>(last - first + 1));
+    // Not on a line that starts with a tab Qt's box draws at another width, if another is shown.
+    for (qsizetype tries = first;
+         tries < last && tabAfterFallback(box, line) == box.lineStart(line); ++tries) {
+        line = line < last ? line + 1 : first;
+    }
     const qsizetype start = box.lineStart(line);
     const qsizetype end = line + 1 < box.lineCount() ? box.lineStart(line + 1) : box.text().size();
     qsizetype position = start + below(static_cast<int>(end - start + 1));
@@ -447,7 +461,7 @@ qsizetype Generator::visiblePosition(const TextBox& box) {
     }
     const qsizetype shifted = tabAfterFallback(box, line);
     if (shifted >= 0 && position >= shifted) {
-        position = shifted - 1; // before the tab that Qt's box draws wider
+        position = shifted - 1; // before the tab that Qt's box draws at another width
     }
     const std::vector<qsizetype> starts = boundaries(box.text());
     position = *(std::upper_bound(starts.begin(), starts.end(), position) - 1);
@@ -589,7 +603,7 @@ Action Generator::dragged(const TextBox& box, Action::Kind kind, qsizetype at) {
     }
     const qsizetype shifted = tabAfterFallback(box, box.lineAt(via));
     if (shifted >= 0 && via >= shifted) {
-        via = box.lineStart(box.lineAt(via));
+        via = shifted > box.lineStart(box.lineAt(via)) ? box.lineStart(box.lineAt(via)) : at;
     }
     action.via = via;
     return action;
