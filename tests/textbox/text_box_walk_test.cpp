@@ -287,13 +287,27 @@ std::vector<qsizetype> boundaries(const QString& text) {
 // click, Enter in an empty box or over a selection from its start, a paste at the very start,
 // a drop into a long text or at its very start, a drag from inside the selection (no drag loop
 // on the offscreen platform; tested on X11).
+// And page moves where Qt's box counts the view a pixel off (pageMissesLine).
 class Generator {
 public:
     explicit Generator(quint32 seed) : m_random(seed) {}
 
     // What the last action was, for the rules below.
     Action next(const TextBox& box) {
+        if (m_paged) {
+            m_pageCaret = box.cursorPosition();
+            m_paged = false;
+        } else if (box.cursorPosition() != m_pageCaret) {
+            m_pageTop = -1; // the caret left where the last page move put it
+        }
         Action action = choose(box);
+        if (action.kind == Action::Kind::Key &&
+            (action.key == Qt::Key_PageDown || action.key == Qt::Key_PageUp)) {
+            if (m_pageTop < 0) {
+                m_pageTop = box.verticalScrollBar()->value();
+            }
+            m_paged = true;
+        }
         const bool deletes = action.kind == Action::Kind::Key &&
                              (action.key == Qt::Key_Backspace || action.key == Qt::Key_Delete) &&
                              action.modifiers == Qt::NoModifier;
@@ -335,12 +349,18 @@ private:
     qsizetype visiblePosition(const TextBox& box);
     Action dragged(const TextBox& box, Action::Kind kind, qsizetype at);
     static bool accentsNear(const TextBox& box, Qt::Key key);
+    bool pageMissesLine(const TextBox& box, Qt::Key key) const;
 
     QRandomGenerator m_random;
     bool m_deletedLast = false; // the last edit was a Backspace or Delete of one character
     // Whether a double or triple click's words or paragraphs are remembered, and whether an
     // undo or redo came since.
     enum class Clicked { Nothing, Words, Undone } m_clicked = Clicked::Nothing;
+    // The first line shown when a run of page moves began, -1 outside one, and where the last
+    // page move left the caret: the run goes on while the caret stays there.
+    qsizetype m_pageTop = -1;
+    qsizetype m_pageCaret = -1;
+    bool m_paged = false; // the last action was a page move
 };
 
 QString Generator::character() {
@@ -437,6 +457,36 @@ bool Generator::accentsNear(const TextBox& box, Qt::Key key) {
     return false;
 }
 
+// Qt's box puts a line that is not its paragraph's first a pixel lower when it is the first
+// line shown (the leading over it is not counted), and a page move finds the caret's new line by
+// how far the caret was from the top when the run of page moves began: one line further when the
+// view then started with such a line and now does not (PageDown), or the other way round
+// (PageUp). No page moves there, nor with the caret out of view, where Qt's box scrolls first.
+bool Generator::pageMissesLine(const TextBox& box, Qt::Key key) const {
+    if (key != Qt::Key_PageDown && key != Qt::Key_PageUp) {
+        return false;
+    }
+    const QScrollBar* bar = box.verticalScrollBar();
+    const qsizetype top = bar->value();
+    const QRect caret = box.characterRect(box.cursorPosition());
+    if (caret.top() < 0 || caret.bottom() >= box.viewport()->height()) {
+        return true;
+    }
+    const int height = box.viewport()->height();
+    const int lineHeight = caret.height();
+    const qsizetype next =
+        key == Qt::Key_PageDown
+            ? std::min<qsizetype>(bar->maximum(),
+                                  top + (height - box.characterRect(box.lineStart(top)).top()) /
+                                            lineHeight)
+            : std::max<qsizetype>(0, top - height / lineHeight);
+    const auto lower = [&box](qsizetype line) {
+        return line > 0 && box.text().at(box.lineStart(line) - 1) != QChar(0x2029);
+    };
+    const qsizetype began = m_pageTop >= 0 && box.cursorPosition() == m_pageCaret ? m_pageTop : top;
+    return key == Qt::Key_PageDown ? lower(began) && !lower(next) : !lower(began) && lower(next);
+}
+
 // A position on a line in view (its middle above the view's bottom edge), at the start of a
 // character of that line, where a click finds it: after a combining accent Qt's box puts a
 // click at the end of the run, so not there.
@@ -518,6 +568,9 @@ Action Generator::choose(const TextBox& box) {
             (atLineEnd && moving != Qt::Key_Left && moving != Qt::Key_Right) ||
             (wrapsInWord && moving == Qt::Key_End)) {
             moving = Qt::Key_Right;
+        }
+        if (pageMissesLine(box, moving)) {
+            moving = moving == Qt::Key_PageDown ? Qt::Key_Down : Qt::Key_Up;
         }
         Qt::KeyboardModifiers modifiers;
         if (chance(40)) {
