@@ -47,8 +47,8 @@ void TextControl::mousePress(QMouseEvent* event) {
         const QString& text = m_document.text();
         m_anchor = boundaries::paragraphStart(text, m_cursor);
         m_cursor = std::min(boundaries::paragraphEnd(text, m_cursor) + 1, text.size());
-        m_paragraph = {m_anchor, m_cursor};
         m_atLineEnd = false;
+        m_paragraph = {m_anchor, m_cursor, xOfPosition(m_cursor)};
         cursorMoved();
         return;
     }
@@ -67,6 +67,9 @@ void TextControl::mousePress(QMouseEvent* event) {
     cursorMoved(false, true, CaretMove::Pressed);
 }
 
+// Each way sets where Up and Down go on from, as Qt's box does: the caret's x where it moves the
+// caret, a remembered word's or paragraph's when it goes back to one, and the x before when the
+// pointer is over nothing it extends to.
 void TextControl::extendSelectionTo(const QPoint& point) {
     const qsizetype at = m_view.positionAt(point);
     if (m_paragraph.selects()) {
@@ -75,18 +78,21 @@ void TextControl::extendSelectionTo(const QPoint& point) {
         extendByWords(at, point.x());
     } else if (m_selecting) {
         m_cursor = at;
+        m_desiredX = -1;
     } else {
         return; // after a double click where there was no word to select
     }
     m_atLineEnd = false;
-    cursorMoved(false, false); // the pointer scrolls the view, not the caret
+    cursorMoved(true, false); // the pointer scrolls the view, not the caret
 }
 
 void TextControl::extendByParagraphs(qsizetype at) {
     const QString& text = m_document.text();
+    m_desiredX = -1;
     if (at >= m_paragraph.start() && at <= m_paragraph.end()) {
         m_anchor = m_paragraph.anchor;
         m_cursor = m_paragraph.position;
+        m_desiredX = m_paragraph.x;
     } else if (at < m_paragraph.position) {
         m_anchor = m_paragraph.end();
         m_cursor = boundaries::paragraphStart(text, at);
@@ -102,6 +108,7 @@ void TextControl::extendByWords(qsizetype at, int x) {
     if (at >= m_word.start() && at <= m_word.end()) {
         m_anchor = m_word.anchor;
         m_cursor = m_word.position;
+        m_desiredX = m_word.x;
         return;
     }
     const QString& text = m_document.text();
@@ -120,6 +127,7 @@ void TextControl::extendByWords(qsizetype at, int x) {
     }
     m_anchor = at < m_word.position ? m_word.end() : m_word.start();
     m_cursor = x - startX < endX - x ? word.start : word.end;
+    m_desiredX = -1;
 }
 
 namespace {
@@ -220,8 +228,8 @@ void TextControl::mouseDoubleClick(QMouseEvent* event) {
         m_anchor = word.start;
         m_cursor = word.end;
     }
-    m_word = {m_anchor, m_cursor};
     m_atLineEnd = false;
+    m_word = {m_anchor, m_cursor, xOfPosition(m_cursor)};
     m_doubleClickPoint = point;
     m_tripleClick.start(QApplication::doubleClickInterval(), this);
     cursorMoved(false, false);

@@ -1054,6 +1054,28 @@ void TextBoxWalkTest::scripted_data() {
     QTest::newRow("Delete with nothing after the caret: Up starts from the caret's column")
         << pasted(QStringLiteral("abcdef\nab"),
                   {click(6), key(Qt::Key_Down), key(Qt::Key_Delete), key(Qt::Key_Up)});
+    // Where Up and Down go on from: the x that Qt's box keeps with its cursor.
+    QTest::newRow("Ctrl+Delete with nothing after the caret: Up starts from the caret's x")
+        << pasted(QStringLiteral("abcdef\nab"),
+                  {click(6), key(Qt::Key_Down), key(Qt::Key_Delete, Qt::ControlModifier),
+                   key(Qt::Key_Up)});
+    QTest::newRow("Ctrl+Backspace with nothing before the caret: Down starts from the caret's x")
+        << pasted(QStringLiteral("\nabcdef"),
+                  {click(7), key(Qt::Key_Up), key(Qt::Key_Backspace, Qt::ControlModifier),
+                   key(Qt::Key_Down)});
+    QTest::newRow("Shift+click back into a double click's word: Up goes on from its old end")
+        << pasted(QStringLiteral("one two"),
+                  {mouse(Action::Kind::DoubleClick, 5), key(Qt::Key_End), key(Qt::Key_Return),
+                   typed("a"), typed("b"), mouse(Action::Kind::Click, 5, -1, Qt::ShiftModifier),
+                   key(Qt::Key_Up)});
+    QTest::newRow("Shift+click back into a triple click's paragraph: Up goes on from its old end")
+        << pasted(QStringLiteral("one two\nthree four\nfive"),
+                  {mouse(Action::Kind::TripleClick, 20), key(Qt::Key_Home), typed("a"), typed("b"),
+                   mouse(Action::Kind::Click, 23, -1, Qt::ShiftModifier), key(Qt::Key_Up)});
+    QTest::newRow("Shift+click on nothing a double click extends to: Up keeps its x")
+        << pasted(QStringLiteral("one two\nab"),
+                  {mouse(Action::Kind::DoubleClick, 5), key(Qt::Key_Down),
+                   mouse(Action::Kind::Click, 8, -1, Qt::ShiftModifier), key(Qt::Key_Up)});
     QTest::newRow("a tab past the edge ends its line")
         << pasted(QStringLiteral("WWWWWWWWW\t\t  word"), {});
 }
