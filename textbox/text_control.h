@@ -170,8 +170,9 @@ private:
     void keepPrimarySelection();
     void startDrag();
     void extendSelectionTo(const QPoint& point);
-    void extendByWords(qsizetype at, int x);
-    void extendByParagraphs(qsizetype at);
+    // Both tell whether they went back to the word or paragraph remembered.
+    bool extendByWords(qsizetype at, int x);
+    bool extendByParagraphs(qsizetype at);
 
     TextDocument& m_document;
     TextLayout& m_layout;

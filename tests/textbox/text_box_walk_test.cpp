@@ -1076,6 +1076,9 @@ void TextBoxWalkTest::scripted_data() {
         << pasted(QStringLiteral("one two\nab"),
                   {mouse(Action::Kind::DoubleClick, 5), key(Qt::Key_Down),
                    mouse(Action::Kind::Click, 8, -1, Qt::ShiftModifier), key(Qt::Key_Up)});
+    QTest::newRow("a drag back into a double click's word brings its line into view") << pasted(
+        QStringLiteral("a\nb\nc\nd\ne\nf\ng\nh\ni\nword"),
+        {key(Qt::Key_Home, Qt::ControlModifier), mouse(Action::Kind::DoubleClick, 12, 12)});
     QTest::newRow("a tab past the edge ends its line")
         << pasted(QStringLiteral("WWWWWWWWW\t\t  word"), {});
 }
