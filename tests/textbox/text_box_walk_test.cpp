@@ -287,7 +287,8 @@ std::vector<qsizetype> boundaries(const QString& text) {
 // click, Enter in an empty box or over a selection from its start, a paste at the very start,
 // a drop into a long text or at its very start, a drag from inside the selection (no drag loop
 // on the offscreen platform; tested on X11).
-// And page moves where Qt's box counts the view a pixel off (pageMissesLine).
+// And page moves where Qt's box counts the view a pixel off (pageMissesLine), and Enter over a
+// selection to a paragraph's end (Qt's box may keep the old scroll range).
 class Generator {
 public:
     explicit Generator(quint32 seed) : m_random(seed) {}
@@ -536,6 +537,16 @@ Action Generator::choose(const TextBox& box) {
         // step more, which changes nothing when undone.
         if (modifiers == Qt::NoModifier && box.selectionStart() == 0 &&
             (box.hasSelection() || size == 0)) {
+            return typed(QStringLiteral("e"));
+        }
+        // Enter over a selection that reaches a paragraph's end: Qt's box may not count the lines
+        // again, and keeps the old scroll range and a view scrolled past what is left.
+        const qsizetype end = box.selectionEnd();
+        if (modifiers == Qt::NoModifier && box.hasSelection() &&
+            (end == size || box.text().at(end) == QChar(0x2029) ||
+             box.text()
+                 .mid(box.selectionStart(), end - box.selectionStart())
+                 .contains(QChar(0x2029)))) {
             return typed(QStringLiteral("e"));
         }
         return key(Qt::Key_Return, modifiers);
