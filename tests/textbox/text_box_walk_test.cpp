@@ -533,15 +533,13 @@ Action Generator::choose(const TextBox& box) {
     }
     if (kind < 36) {
         const Qt::KeyboardModifiers modifiers = chance(70) ? Qt::NoModifier : Qt::ShiftModifier;
-        // Enter in an empty box, or over a selection from the start: Qt's box records an undo
-        // step more, which changes nothing when undone. So it does for Enter in an empty last
-        // paragraph, at the end of the text.
-        if (modifiers == Qt::NoModifier && box.selectionStart() == 0 &&
-            (box.hasSelection() || size == 0)) {
-            return typed(QStringLiteral("e"));
-        }
-        if (modifiers == Qt::NoModifier && !box.hasSelection() && box.cursorPosition() == size &&
-            box.text().endsWith(QChar(0x2029))) {
+        // Enter in an empty paragraph (an empty box is one), or over a selection from the start:
+        // Qt's box records an undo step more, which changes nothing when undone.
+        const qsizetype caret = box.cursorPosition();
+        const bool emptyParagraph = (caret == 0 || box.text().at(caret - 1) == QChar(0x2029)) &&
+                                    (caret == size || box.text().at(caret) == QChar(0x2029));
+        if (modifiers == Qt::NoModifier && ((box.selectionStart() == 0 && box.hasSelection()) ||
+                                            (!box.hasSelection() && emptyParagraph))) {
             return typed(QStringLiteral("e"));
         }
         // Enter over a selection that reaches a paragraph's end: Qt's box may not count the lines
