@@ -223,6 +223,12 @@ QPoint pointAt(const Side& side, qsizetype position) {
     return {x, here.center().y()};
 }
 
+// Where a press at the point for `position` lands in the box: elsewhere in white space that hangs
+// past a line's text, which a click puts at the line's end.
+qsizetype landing(const TextBox& box, qsizetype position) {
+    return box.positionAt(pointAt(BoxSide(const_cast<TextBox*>(&box)), position));
+}
+
 bool afterAccent(const QString& text, qsizetype position) {
     return position > 0 && text.at(position - 1).category() == QChar::Mark_NonSpacing;
 }
@@ -331,8 +337,8 @@ public:
         } else if (undoes && m_clicked == Clicked::Words) {
             m_clicked = Clicked::Undone;
         } else if ((action.kind == Action::Kind::Click && action.modifiers == Qt::NoModifier &&
-                    !(box.hasSelection() && action.at >= box.selectionStart() &&
-                      action.at <= box.selectionEnd())) ||
+                    !(box.hasSelection() && landing(box, action.at) >= box.selectionStart() &&
+                      landing(box, action.at) <= box.selectionEnd())) ||
                    action.kind == Action::Kind::Drag) {
             m_clicked = Clicked::Nothing;
         }
@@ -648,8 +654,8 @@ Action Generator::choose(const TextBox& box) {
     }
     // A drag from inside the selection moves the text, in a drag loop that Qt's offscreen
     // platform does not have: such drags are tested on X11.
-    if (gesture < 70 &&
-        (!box.hasSelection() || at < box.selectionStart() || at > box.selectionEnd())) {
+    if (gesture < 70 && (!box.hasSelection() || landing(box, at) < box.selectionStart() ||
+                         landing(box, at) > box.selectionEnd())) {
         return dragged(box, Action::Kind::Drag, at);
     }
     if (gesture < 70) {
