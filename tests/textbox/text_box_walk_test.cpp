@@ -439,8 +439,8 @@ QString Generator::snippet() {
 
 // Up, Down, PageUp and PageDown find their place on the lines they pass with the caret's x.
 // On a line with a combining accent Qt's box may find the end of the run instead, and on a line
-// with a tab that it draws to another stop than laid out (tabAfterFallback) it finds x by that: no
-// such moves there.
+// with a tab that it draws to another stop than laid out (tabAfterFallback) it finds x by that; on
+// a line that wraps after a tab its Up may not move at all: no such moves there.
 bool Generator::accentsNear(const TextBox& box, Qt::Key key) {
     if (key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_PageUp &&
         key != Qt::Key_PageDown) {
@@ -452,6 +452,12 @@ bool Generator::accentsNear(const TextBox& box, Qt::Key key) {
     const qsizetype last = std::min(box.lineCount() - 1, line + reach);
     for (qsizetype i = first; i <= last; ++i) {
         if (tabAfterFallback(box, i) >= 0) {
+            return true;
+        }
+        // A line that wraps after a tab: right of it Qt's box finds the next line's start, and
+        // Up from there stays where it is.
+        if (i + 1 < box.lineCount() &&
+            box.text().at(box.lineStart(i + 1) - 1) == QLatin1Char('\t')) {
             return true;
         }
     }
