@@ -672,8 +672,13 @@ Action Generator::choose(const TextBox& box) {
     return chance(50) ? dragged(box, clicks, at) : mouse(clicks, at);
 }
 
-// A drag from `at` to a point of the text in view, through one halfway.
+// A drag from `at` to a point of the text in view, through one halfway; not from a line cut off
+// by the bottom edge, which the press scrolls into view: the points chosen on the lines before
+// would fall on others.
 Action Generator::dragged(const TextBox& box, Action::Kind kind, qsizetype at) {
+    if (box.characterRect(at).bottom() >= box.viewport()->height()) {
+        return mouse(kind == Action::Kind::Drag ? Action::Kind::Click : kind, at);
+    }
     Action action = mouse(kind, at, visiblePosition(box));
     const std::vector<qsizetype> starts = boundaries(box.text());
     qsizetype via = *(std::upper_bound(starts.begin(), starts.end(), (at + action.to) / 2) - 1);
