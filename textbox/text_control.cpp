@@ -461,7 +461,10 @@ void TextControl::keyPress(QKeyEvent* event) {
     case EditKey::SelectAll:
         selectAll();
         break;
+    // These three select what they delete as Qt's box does, by moving the caret: Up and Down
+    // start again from the caret's x, even when there was nothing to delete.
     case EditKey::DeleteStartOfWord:
+        m_desiredX = -1;
         if (hasSelection()) {
             deleteSelection();
         } else {
@@ -470,6 +473,7 @@ void TextControl::keyPress(QKeyEvent* event) {
         }
         break;
     case EditKey::DeleteEndOfWord:
+        m_desiredX = -1;
         if (hasSelection()) {
             deleteSelection();
         } else {
@@ -479,6 +483,7 @@ void TextControl::keyPress(QKeyEvent* event) {
         break;
     case EditKey::DeleteEndOfLine: {
         // As in Qt's box: from the anchor to the end of the caret's paragraph.
+        m_desiredX = -1;
         const qsizetype end = boundaries::paragraphEnd(text, m_cursor);
         const qsizetype from = std::min(m_anchor, end);
         edit(from, std::max(m_anchor, end) - from, QString(), Caret::AfterInsertion);

@@ -135,10 +135,12 @@ private:
         bool page = false;  // a page move, which remembers where the caret was in the view
     };
     // A word or a paragraph selected by a double or triple click, as a cursor of the text with
-    // an anchor and a position: both move with the text under them.
+    // an anchor and a position: both move with the text under them. Its x is the caret's when it
+    // was selected: Up and Down go on from there after a Shift+click or a drag back into it.
     struct Span {
         qsizetype anchor = 0;
         qsizetype position = 0;
+        qreal x = -1;
         bool selects() const { return anchor != position; }
         qsizetype start() const { return std::min(anchor, position); }
         qsizetype end() const { return std::max(anchor, position); }
@@ -168,8 +170,9 @@ private:
     void keepPrimarySelection();
     void startDrag();
     void extendSelectionTo(const QPoint& point);
-    void extendByWords(qsizetype at, int x);
-    void extendByParagraphs(qsizetype at);
+    // Both tell whether they went back to the word or paragraph remembered.
+    bool extendByWords(qsizetype at, int x);
+    bool extendByParagraphs(qsizetype at);
 
     TextDocument& m_document;
     TextLayout& m_layout;

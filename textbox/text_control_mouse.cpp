@@ -47,8 +47,8 @@ void TextControl::mousePress(QMouseEvent* event) {
         const QString& text = m_document.text();
         m_anchor = boundaries::paragraphStart(text, m_cursor);
         m_cursor = std::min(boundaries::paragraphEnd(text, m_cursor) + 1, text.size());
-        m_paragraph = {m_anchor, m_cursor};
         m_atLineEnd = false;
+        m_paragraph = {m_anchor, m_cursor, xOfPosition(m_cursor)};
         cursorMoved();
         return;
     }
@@ -67,42 +67,55 @@ void TextControl::mousePress(QMouseEvent* event) {
     cursorMoved(false, true, CaretMove::Pressed);
 }
 
+// Each way sets where Up and Down go on from, as Qt's box does: the caret's x where it moves the
+// caret, a remembered word's or paragraph's when it goes back to one, and the x before when the
+// pointer is over nothing it extends to. Going back to a remembered word or paragraph brings the
+// caret into view, as Qt's box does when it puts back the cursor it kept; otherwise the pointer
+// scrolls the view, not the caret.
 void TextControl::extendSelectionTo(const QPoint& point) {
     const qsizetype at = m_view.positionAt(point);
+    bool backInSpan = false;
     if (m_paragraph.selects()) {
-        extendByParagraphs(at);
+        backInSpan = extendByParagraphs(at);
     } else if (m_word.selects()) {
-        extendByWords(at, point.x());
+        backInSpan = extendByWords(at, point.x());
     } else if (m_selecting) {
         m_cursor = at;
+        m_desiredX = -1;
     } else {
         return; // after a double click where there was no word to select
     }
     m_atLineEnd = false;
-    cursorMoved(false, false); // the pointer scrolls the view, not the caret
+    cursorMoved(true, backInSpan);
 }
 
-void TextControl::extendByParagraphs(qsizetype at) {
+bool TextControl::extendByParagraphs(qsizetype at) {
     const QString& text = m_document.text();
+    m_desiredX = -1;
     if (at >= m_paragraph.start() && at <= m_paragraph.end()) {
         m_anchor = m_paragraph.anchor;
         m_cursor = m_paragraph.position;
-    } else if (at < m_paragraph.position) {
+        m_desiredX = m_paragraph.x;
+        return true;
+    }
+    if (at < m_paragraph.position) {
         m_anchor = m_paragraph.end();
         m_cursor = boundaries::paragraphStart(text, at);
     } else {
         m_anchor = m_paragraph.start();
         m_cursor = std::min(boundaries::paragraphEnd(text, at) + 1, text.size());
     }
+    return false;
 }
 
 // To the start or the end of the word under the pointer, whichever is nearer, when the pointer is
 // over a word that lies on one line.
-void TextControl::extendByWords(qsizetype at, int x) {
+bool TextControl::extendByWords(qsizetype at, int x) {
     if (at >= m_word.start() && at <= m_word.end()) {
         m_anchor = m_word.anchor;
         m_cursor = m_word.position;
-        return;
+        m_desiredX = m_word.x;
+        return true;
     }
     const QString& text = m_document.text();
     const boundaries::Range word = boundaries::wordAt(text, at);
@@ -110,16 +123,18 @@ void TextControl::extendByWords(qsizetype at, int x) {
     const bool paragraphEnd = at == text.size() || text[at].unicode() == paragraphSeparator;
     if (paragraphStart || (paragraphEnd && text[at - 1].isSpace()) || word.end == word.start ||
         m_layout.lineAt(word.end) != m_layout.lineAt(word.start)) {
-        return;
+        return false;
     }
     const qsizetype line = m_layout.lineAt(word.start);
     const qreal startX = m_view.lineLeft() + m_layout.xInLine(line, word.start);
     const qreal endX = m_view.lineLeft() + m_layout.xInLine(line, word.end);
     if (x < startX || x > endX) {
-        return;
+        return false;
     }
     m_anchor = at < m_word.position ? m_word.end() : m_word.start();
     m_cursor = x - startX < endX - x ? word.start : word.end;
+    m_desiredX = -1;
+    return false;
 }
 
 namespace {
@@ -220,8 +235,8 @@ void TextControl::mouseDoubleClick(QMouseEvent* event) {
         m_anchor = word.start;
         m_cursor = word.end;
     }
-    m_word = {m_anchor, m_cursor};
     m_atLineEnd = false;
+    m_word = {m_anchor, m_cursor, xOfPosition(m_cursor)};
     m_doubleClickPoint = point;
     m_tripleClick.start(QApplication::doubleClickInterval(), this);
     cursorMoved(false, false);

@@ -229,24 +229,38 @@ QPoint pointAt(const Side& side, qsizetype position) {
     return {x, here.center().y()};
 }
 
+// Where a press at the point for `position` lands in the box: elsewhere in white space that hangs
+// past a line's text, which a click puts at the line's end.
+qsizetype landing(const TextBox& box, qsizetype position) {
+    return box.positionAt(pointAt(BoxSide(const_cast<TextBox*>(&box)), position));
+}
+
 bool afterAccent(const QString& text, qsizetype position) {
     return position > 0 && text.at(position - 1).category() == QChar::Mark_NonSpacing;
 }
 
-// Where on a line the places start that Qt's box puts elsewhere on the screen: after a tab that
-// follows a character of another font (outside the BMP, as U+1D538) on a line that starts inside
-// a run of the main font, Qt's box draws the tab up to a character's width longer than its layout
-// laid it out, and finds clicks and Up and Down by that. -1 when the whole line is alike.
+// Where on a line the places start that Qt's box puts elsewhere on the screen. Its layout breaks
+// the line with the right width for a tab, but it draws the tab, and finds clicks and Up and Down
+// by it, from an x that it counts back to the line's start one glyph per UTF-16 unit from where
+// the run began (the paragraph's start, a Shift+Enter break or a tab): each character outside
+// the BMP (as U+1D538) before the line in that run moves the stop the line's first tab reaches
+// by a character of the line. From that tab on, then; -1 when the whole line is alike.
 qsizetype tabAfterFallback(const TextBox& box, qsizetype line) {
     const QString& text = box.text();
+    const qsizetype start = box.lineStart(line);
     const qsizetype end =
         line + 1 < box.lineCount() ? box.lineStart(line + 1) : static_cast<qsizetype>(text.size());
-    bool fallback = false;
-    for (qsizetype i = box.lineStart(line); i < end; ++i) {
-        if (text.at(i).isHighSurrogate()) {
-            fallback = true;
-        } else if (fallback && text.at(i) == QLatin1Char('\t')) {
-            return i + 1;
+    const qsizetype tab = text.indexOf(QLatin1Char('\t'), start);
+    if (tab < 0 || tab >= end) {
+        return -1;
+    }
+    for (qsizetype i = start - 1; i >= 0; --i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\t') || c == QChar(0x2029) || c == QChar(0x2028)) {
+            return -1;
+        }
+        if (c.isHighSurrogate()) {
+            return tab;
         }
     }
     return -1;
@@ -272,22 +286,38 @@ std::vector<qsizetype> boundaries(const QString& text) {
 // - input methods, which see 1,000 characters around the caret and not the whole paragraph;
 // - after End on a line that wraps without white space the box shows the caret at that line's
 //   end and Home, End, Up and Down go on from there; Qt's box shows it at the next line's start;
-// - a click or an Up or Down move right of a tab that follows a character of another font: Qt's
-//   box draws such a tab wider than its layout laid it out, when the line starts inside a run;
+// - a click or an Up or Down move on or right of a line's first tab, when the run the line
+//   starts in holds a character outside the BMP before the line: Qt's box draws such a tab to
+//   another stop than its layout laid it out to;
 // - a click or an Up or Down move just right of a letter with a combining accent finds the
 //   nearest place between characters; Qt's box may find the end of the run (and an accent alone
 //   after white space, which Qt's box does not place as the box does, is not typed).
 // And left out where Qt's box does what its internals happen to make of it, below where each is
-// generated: Shift+click after undo following a double click, Enter in an empty box or over a
-// selection from its start, a paste at the very start, a drop into a long text or at its very
+// generated: Shift+click after undo following a double click, Enter in an empty paragraph or over
+// a selection from its start, a paste at the very start, a drop into a long text or at its very
 // start, a drag from inside the selection (no drag loop on the offscreen platform; tested on X11).
+// And page moves where Qt's box counts the view a pixel off (pageMissesLine), and Enter over a
+// selection to a paragraph's end (Qt's box may keep the old scroll range).
 class Generator {
 public:
     explicit Generator(quint32 seed) : m_random(seed) {}
 
     // What the last action was, for the rules below.
     Action next(const TextBox& box) {
+        if (m_paged) {
+            m_pageCaret = box.cursorPosition();
+            m_paged = false;
+        } else if (box.cursorPosition() != m_pageCaret) {
+            m_pageTop = -1; // the caret left where the last page move put it
+        }
         Action action = choose(box);
+        if (action.kind == Action::Kind::Key &&
+            (action.key == Qt::Key_PageDown || action.key == Qt::Key_PageUp)) {
+            if (m_pageTop < 0) {
+                m_pageTop = box.verticalScrollBar()->value();
+            }
+            m_paged = true;
+        }
         const bool undoes = action.kind == Action::Kind::Key &&
                             (action.key == Qt::Key_Z || action.key == Qt::Key_Y) &&
                             (action.modifiers & Qt::ControlModifier);
@@ -296,8 +326,8 @@ public:
         } else if (undoes && m_clicked == Clicked::Words) {
             m_clicked = Clicked::Undone;
         } else if ((action.kind == Action::Kind::Click && action.modifiers == Qt::NoModifier &&
-                    !(box.hasSelection() && action.at >= box.selectionStart() &&
-                      action.at <= box.selectionEnd())) ||
+                    !(box.hasSelection() && landing(box, action.at) >= box.selectionStart() &&
+                      landing(box, action.at) <= box.selectionEnd())) ||
                    action.kind == Action::Kind::Drag) {
             m_clicked = Clicked::Nothing;
         }
@@ -315,6 +345,7 @@ private:
     qsizetype visiblePosition(const TextBox& box);
     Action dragged(const TextBox& box, Action::Kind kind, qsizetype at);
     static bool accentsNear(const TextBox& box, Qt::Key key);
+    bool pageMissesLine(const TextBox& box, Qt::Key key) const;
 
     QRandomGenerator m_random;
     // Right-to-left letters in the alphabet, on request until the walk is green with them.
@@ -322,6 +353,11 @@ private:
     // Whether a double or triple click's words or paragraphs are remembered, and whether an
     // undo or redo came since.
     enum class Clicked { Nothing, Words, Undone } m_clicked = Clicked::Nothing;
+    // The first line shown when a run of page moves began, -1 outside one, and where the last
+    // page move left the caret: the run goes on while the caret stays there.
+    qsizetype m_pageTop = -1;
+    qsizetype m_pageCaret = -1;
+    bool m_paged = false; // the last action was a page move
 };
 
 QString Generator::character() {
@@ -437,8 +473,8 @@ QString Generator::snippet() {
 
 // Up, Down, PageUp and PageDown find their place on the lines they pass with the caret's x.
 // On a line with a combining accent Qt's box may find the end of the run instead, and on a line
-// with a tab after a character of another font it finds x by a tab wider than laid out: no such
-// moves there.
+// with a tab that it draws to another stop than laid out (tabAfterFallback) it finds x by that; on
+// a line that wraps after a tab its Up may not move at all: no such moves there.
 bool Generator::accentsNear(const TextBox& box, Qt::Key key) {
     if (key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_PageUp &&
         key != Qt::Key_PageDown) {
@@ -452,6 +488,12 @@ bool Generator::accentsNear(const TextBox& box, Qt::Key key) {
         if (tabAfterFallback(box, i) >= 0) {
             return true;
         }
+        // A line that wraps after a tab: right of it Qt's box finds the next line's start, and
+        // Up from there stays where it is.
+        if (i + 1 < box.lineCount() &&
+            box.text().at(box.lineStart(i + 1) - 1) == QLatin1Char('\t')) {
+            return true;
+        }
     }
     const qsizetype end = last + 1 < box.lineCount() ? box.lineStart(last + 1) : box.text().size();
     for (qsizetype i = box.lineStart(first); i < end; ++i) {
@@ -460,6 +502,36 @@ bool Generator::accentsNear(const TextBox& box, Qt::Key key) {
         }
     }
     return false;
+}
+
+// Qt's box puts a line that is not its paragraph's first a pixel lower when it is the first
+// line shown (the leading over it is not counted), and a page move finds the caret's new line by
+// how far the caret was from the top when the run of page moves began: one line further when the
+// view then started with such a line and now does not (PageDown), or the other way round
+// (PageUp). No page moves there, nor with the caret out of view, where Qt's box scrolls first.
+bool Generator::pageMissesLine(const TextBox& box, Qt::Key key) const {
+    if (key != Qt::Key_PageDown && key != Qt::Key_PageUp) {
+        return false;
+    }
+    const QScrollBar* bar = box.verticalScrollBar();
+    const qsizetype top = bar->value();
+    const QRect caret = box.characterRect(box.cursorPosition());
+    if (caret.top() < 0 || caret.bottom() >= box.viewport()->height()) {
+        return true;
+    }
+    const int height = box.viewport()->height();
+    const int lineHeight = caret.height();
+    const qsizetype next =
+        key == Qt::Key_PageDown
+            ? std::min<qsizetype>(bar->maximum(),
+                                  top + (height - box.characterRect(box.lineStart(top)).top()) /
+                                            lineHeight)
+            : std::max<qsizetype>(0, top - height / lineHeight);
+    const auto lower = [&box](qsizetype line) {
+        return line > 0 && box.text().at(box.lineStart(line) - 1) != QChar(0x2029);
+    };
+    const qsizetype began = m_pageTop >= 0 && box.cursorPosition() == m_pageCaret ? m_pageTop : top;
+    return key == Qt::Key_PageDown ? lower(began) && !lower(next) : !lower(began) && lower(next);
 }
 
 // A position on a line in view (its middle above the view's bottom edge), at the start of a
@@ -472,7 +544,12 @@ qsizetype Generator::visiblePosition(const TextBox& box) {
            box.characterRect(box.lineStart(last + 1)).center().y() < box.viewport()->height()) {
         ++last;
     }
-    const qsizetype line = first + below(static_cast<int>(last - first + 1));
+    qsizetype line = first + below(static_cast<int>(last - first + 1));
+    // Not on a line that starts with a tab Qt's box draws at another width, if another is shown.
+    for (qsizetype tries = first;
+         tries < last && tabAfterFallback(box, line) == box.lineStart(line); ++tries) {
+        line = line < last ? line + 1 : first;
+    }
     const qsizetype start = box.lineStart(line);
     const qsizetype end = line + 1 < box.lineCount() ? box.lineStart(line + 1) : box.text().size();
     qsizetype position = start + below(static_cast<int>(end - start + 1));
@@ -481,7 +558,7 @@ qsizetype Generator::visiblePosition(const TextBox& box) {
     }
     const qsizetype shifted = tabAfterFallback(box, line);
     if (shifted >= 0 && position >= shifted) {
-        position = shifted - 1; // before the tab that Qt's box draws wider
+        position = shifted - 1; // before the tab that Qt's box draws at another width
     }
     const std::vector<qsizetype> starts = boundaries(box.text());
     position = *(std::upper_bound(starts.begin(), starts.end(), position) - 1);
@@ -502,10 +579,23 @@ Action Generator::choose(const TextBox& box) {
     }
     if (kind < 36) {
         const Qt::KeyboardModifiers modifiers = chance(70) ? Qt::NoModifier : Qt::ShiftModifier;
-        // Enter in an empty box, or over a selection from the start: Qt's box records an undo
-        // step more, which changes nothing when undone.
-        if (modifiers == Qt::NoModifier && box.selectionStart() == 0 &&
-            (box.hasSelection() || size == 0)) {
+        // Enter in an empty paragraph (an empty box is one), or over a selection from the start:
+        // Qt's box records an undo step more, which changes nothing when undone.
+        const qsizetype caret = box.cursorPosition();
+        const bool emptyParagraph = (caret == 0 || box.text().at(caret - 1) == QChar(0x2029)) &&
+                                    (caret == size || box.text().at(caret) == QChar(0x2029));
+        if (modifiers == Qt::NoModifier && ((box.selectionStart() == 0 && box.hasSelection()) ||
+                                            (!box.hasSelection() && emptyParagraph))) {
+            return typed(QStringLiteral("e"));
+        }
+        // Enter over a selection that reaches a paragraph's end: Qt's box may not count the lines
+        // again, and keeps the old scroll range and a view scrolled past what is left.
+        const qsizetype end = box.selectionEnd();
+        if (modifiers == Qt::NoModifier && box.hasSelection() &&
+            (end == size || box.text().at(end) == QChar(0x2029) ||
+             box.text()
+                 .mid(box.selectionStart(), end - box.selectionStart())
+                 .contains(QChar(0x2029)))) {
             return typed(QStringLiteral("e"));
         }
         return key(Qt::Key_Return, modifiers);
@@ -534,6 +624,9 @@ Action Generator::choose(const TextBox& box) {
             (atLineEnd && moving != Qt::Key_Left && moving != Qt::Key_Right) ||
             (wrapsInWord && moving == Qt::Key_End)) {
             moving = Qt::Key_Right;
+        }
+        if (pageMissesLine(box, moving)) {
+            moving = moving == Qt::Key_PageDown ? Qt::Key_Down : Qt::Key_Up;
         }
         Qt::KeyboardModifiers modifiers;
         if (chance(40)) {
@@ -598,8 +691,8 @@ Action Generator::choose(const TextBox& box) {
     }
     // A drag from inside the selection moves the text, in a drag loop that Qt's offscreen
     // platform does not have: such drags are tested on X11.
-    if (gesture < 70 &&
-        (!box.hasSelection() || at < box.selectionStart() || at > box.selectionEnd())) {
+    if (gesture < 70 && (!box.hasSelection() || landing(box, at) < box.selectionStart() ||
+                         landing(box, at) > box.selectionEnd())) {
         return dragged(box, Action::Kind::Drag, at);
     }
     if (gesture < 70) {
@@ -611,8 +704,13 @@ Action Generator::choose(const TextBox& box) {
     return chance(50) ? dragged(box, clicks, at) : mouse(clicks, at);
 }
 
-// A drag from `at` to a point of the text in view, through one halfway.
+// A drag from `at` to a point of the text in view, through one halfway; not from a line cut off
+// by the bottom edge, which the press scrolls into view: the points chosen on the lines before
+// would fall on others.
 Action Generator::dragged(const TextBox& box, Action::Kind kind, qsizetype at) {
+    if (box.characterRect(at).bottom() >= box.viewport()->height()) {
+        return mouse(kind == Action::Kind::Drag ? Action::Kind::Click : kind, at);
+    }
     Action action = mouse(kind, at, visiblePosition(box));
     const std::vector<qsizetype> starts = boundaries(box.text());
     qsizetype via = *(std::upper_bound(starts.begin(), starts.end(), (at + action.to) / 2) - 1);
@@ -621,7 +719,7 @@ Action Generator::dragged(const TextBox& box, Action::Kind kind, qsizetype at) {
     }
     const qsizetype shifted = tabAfterFallback(box, box.lineAt(via));
     if (shifted >= 0 && via >= shifted) {
-        via = box.lineStart(box.lineAt(via));
+        via = shifted > box.lineStart(box.lineAt(via)) ? box.lineStart(box.lineAt(via)) : at;
     }
     action.via = via;
     return action;
@@ -1022,6 +1120,31 @@ void TextBoxWalkTest::scripted_data() {
     QTest::newRow("Delete with nothing after the caret: Up starts from the caret's column")
         << pasted(QStringLiteral("abcdef\nab"),
                   {click(6), key(Qt::Key_Down), key(Qt::Key_Delete), key(Qt::Key_Up)});
+    // Where Up and Down go on from: the x that Qt's box keeps with its cursor.
+    QTest::newRow("Ctrl+Delete with nothing after the caret: Up starts from the caret's x")
+        << pasted(QStringLiteral("abcdef\nab"),
+                  {click(6), key(Qt::Key_Down), key(Qt::Key_Delete, Qt::ControlModifier),
+                   key(Qt::Key_Up)});
+    QTest::newRow("Ctrl+Backspace with nothing before the caret: Down starts from the caret's x")
+        << pasted(QStringLiteral("\nabcdef"),
+                  {click(7), key(Qt::Key_Up), key(Qt::Key_Backspace, Qt::ControlModifier),
+                   key(Qt::Key_Down)});
+    QTest::newRow("Shift+click back into a double click's word: Up goes on from its old end")
+        << pasted(QStringLiteral("one two"),
+                  {mouse(Action::Kind::DoubleClick, 5), key(Qt::Key_End), key(Qt::Key_Return),
+                   typed("a"), typed("b"), mouse(Action::Kind::Click, 5, -1, Qt::ShiftModifier),
+                   key(Qt::Key_Up)});
+    QTest::newRow("Shift+click back into a triple click's paragraph: Up goes on from its old end")
+        << pasted(QStringLiteral("one two\nthree four\nfive"),
+                  {mouse(Action::Kind::TripleClick, 20), key(Qt::Key_Home), typed("a"), typed("b"),
+                   mouse(Action::Kind::Click, 23, -1, Qt::ShiftModifier), key(Qt::Key_Up)});
+    QTest::newRow("Shift+click on nothing a double click extends to: Up keeps its x")
+        << pasted(QStringLiteral("one two\nab"),
+                  {mouse(Action::Kind::DoubleClick, 5), key(Qt::Key_Down),
+                   mouse(Action::Kind::Click, 8, -1, Qt::ShiftModifier), key(Qt::Key_Up)});
+    QTest::newRow("a drag back into a double click's word brings its line into view") << pasted(
+        QStringLiteral("a\nb\nc\nd\ne\nf\ng\nh\ni\nword"),
+        {key(Qt::Key_Home, Qt::ControlModifier), mouse(Action::Kind::DoubleClick, 12, 12)});
     QTest::newRow("a tab past the edge ends its line")
         << pasted(QStringLiteral("WWWWWWWWW\t\t  word"), {});
 }
