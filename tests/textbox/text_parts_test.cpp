@@ -46,6 +46,21 @@ Starts breakAll(const QString& text, linebreak::Geometry geometry) {
                           testOverhang);
     return starts;
 }
+
+// Where Qt's own layout starts each line of text at this width.
+Starts qtLineStarts(const QString& text, const QFont& font, const QTextOption& option, int width) {
+    QTextLayout qt(text, font);
+    qt.setTextOption(option);
+    qt.setCacheEnabled(true);
+    Starts starts;
+    qt.beginLayout();
+    for (QTextLine line = qt.createLine(); line.isValid(); line = qt.createLine()) {
+        line.setLineWidth(width);
+        starts.push_back(line.textStart());
+    }
+    qt.endLayout();
+    return starts;
+}
 } // namespace
 
 class TextPartsTest : public QObject {
@@ -236,16 +251,7 @@ void TextPartsTest::breaksAsQtLayout() {
         const int width = random.bounded(30, 300);
         layout.setWidth(width);
         layout.relayoutAll();
-        QTextLayout qt(text, font);
-        qt.setTextOption(option);
-        qt.setCacheEnabled(true);
-        Starts expected;
-        qt.beginLayout();
-        for (QTextLine line = qt.createLine(); line.isValid(); line = qt.createLine()) {
-            line.setLineWidth(width);
-            expected.push_back(line.textStart());
-        }
-        qt.endLayout();
+        const Starts expected = qtLineStarts(text, font, option, width);
         if (layout.lineStarts() != expected) {
             const auto list = [](const Starts& starts) {
                 QStringList numbers;
@@ -314,18 +320,9 @@ void TextPartsTest::widthsAsQtDraws() {
                      QStringLiteral("line %1: %2 px").arg(line).arg(textLine.naturalTextWidth())));
     }
     if (sameLines) {
-        QTextLayout qt(text, font);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        qt.setTextOption(option);
-        Starts expected;
-        qt.beginLayout();
-        for (QTextLine line = qt.createLine(); line.isValid(); line = qt.createLine()) {
-            line.setLineWidth(width);
-            expected.push_back(line.textStart());
-        }
-        qt.endLayout();
-        QCOMPARE(layout.lineStarts(), expected);
+        QCOMPARE(layout.lineStarts(), qtLineStarts(text, font, option, width));
     }
 }
 
