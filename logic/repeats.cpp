@@ -218,7 +218,7 @@ struct FoundRepeats::Result {
 
 namespace {
 
-// Positions from 0 read as positions from 1, for a vector to be built straight from them: in one
+// Positions from 0 read as positions from 1, for a list to be built straight from them: in one
 // pass, into room of exactly their number.
 template <typename Index> class FromOne {
 public:
@@ -228,6 +228,7 @@ public:
     using pointer = const std::size_t*;
     using reference = std::size_t;
 
+    FromOne() = default;
     explicit FromOne(const Index* at) : m_at(at) {}
     std::size_t operator*() const { return std::size_t{*m_at} + 1; }
     FromOne& operator++() {
@@ -239,10 +240,23 @@ public:
     friend difference_type operator-(const FromOne& a, const FromOne& b) { return a.m_at - b.m_at; }
 
 private:
-    const Index* m_at;
+    const Index* m_at = nullptr;
 };
 
-// The entries found, each with its own sequence and vector of positions from 1.
+// A window's characters appended to a sequence. A few are appended one by one: a string keeps
+// them inside itself, and copying them through a call to memcpy costs more than the copy.
+void appendWindow(std::u32string& sequence, std::u32string_view text, std::size_t first,
+                  std::size_t n) {
+    if (n > 4) {
+        sequence.append(text.substr(first, n));
+        return;
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        sequence.push_back(text[first + k]);
+    }
+}
+
+// The entries found, each with its own sequence and list of positions from 1.
 template <typename Index>
 RepeatTable tableOf(std::u32string_view text, std::size_t n,
                     const FoundRepeats::Result::Of<Index>& found) {
@@ -250,9 +264,10 @@ RepeatTable tableOf(std::u32string_view text, std::size_t n,
     table.reserve(found.entries.size());
     for (const auto& entry : found.entries) {
         const Index* const positions = found.positions.data() + (entry.end - entry.count);
-        table.push_back(RepeatEntry{
-            std::u32string(text.substr(entry.first, n)),
-            std::vector<std::size_t>(FromOne(positions), FromOne(positions + entry.count))});
+        // Filled in place: moving a short string copies its characters through a call again.
+        RepeatEntry& made = table.emplace_back();
+        appendWindow(made.sequence, text, entry.first, n);
+        made.positions.assign(FromOne(positions), FromOne(positions + entry.count));
     }
     return table;
 }
