@@ -200,6 +200,24 @@ int partitionBitsFor(std::size_t distinct, std::size_t slotsPerTable) {
 
 } // namespace
 
+namespace {
+
+// An allocator whose resize leaves new elements as they are, for buffers that are written before
+// they are read: zeroing them first would cost a pass of its own.
+template <typename T> struct Uninitialized : std::allocator<T> {
+    template <typename U> struct rebind { using other = Uninitialized<U>; };
+    Uninitialized() = default;
+    template <typename U> Uninitialized(const Uninitialized<U>&) noexcept {}
+    template <typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <typename U, typename... Args> void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+template <typename T> using Buffer = std::vector<T, Uninitialized<T>>;
+
+} // namespace
+
 struct FoundRepeats::Result {
     template <typename Index> struct Entry {
         Index first; // position of its first window, from 0
@@ -208,8 +226,8 @@ struct FoundRepeats::Result {
         std::size_t end;
     };
     template <typename Index> struct Of {
-        std::vector<Entry<Index>> entries; // in the order of their first occurrence
-        std::vector<Index> positions;      // from 0; each entry's ascending, one after another
+        Buffer<Entry<Index>> entries; // in the order of their first occurrence
+        Buffer<Index> positions;      // from 0; each entry's ascending, one after another
     };
     std::u32string_view text;
     std::size_t n = 0;
@@ -386,13 +404,13 @@ private:
 
     // The compact form with no branch per window that depends on the text. The first pass also
     // lists each group's number at its first window, so that the groups come in the order of
-    // their first occurrence; their counts then turn into where their positions go, and the
-    // second pass writes every window's position there. Windows of no repeat all write to one
-    // place past the end, which is dropped.
+    // their first occurrence; their counts then turn into where their positions go, and the second
+    // pass writes every window's position there. Windows of no repeat all write to the first place,
+    // before the entries' positions, which no entry reads.
     void listDirect(const CodeRange& range, std::size_t slots) {
         std::vector<Index>& counters = m_counters;
         counters.assign(slots, 0);
-        std::vector<Index>& firsts = m_firsts;
+        Buffer<Index>& firsts = m_firsts;
         // One more than there can be groups: each window writes before it knows it is no first.
         firsts.resize(std::min(slots, m_text.size() - m_n + 1) + 1);
         std::size_t groups = 0;
@@ -401,36 +419,32 @@ private:
             firsts[groups] = static_cast<Index>(number);
             groups += count == 0 ? 1 : 0;
         });
-        std::size_t repeatedWindows = 0;
-        for (std::size_t g = 0; g < groups; ++g) {
-            const Index count = counters[firsts[g]];
-            repeatedWindows += count >= 2 ? count : 0;
-        }
-        if (repeatedWindows == 0) {
-            return;
-        }
+        // Every group writes an entry, which only a repeated one keeps: a branch on the count
+        // would be mispredicted at nearly every other group.
         auto& entries = m_found.entries;
-        const auto dropped = static_cast<Index>(repeatedWindows);
-        Index next = 0;
+        entries.resize(groups);
+        std::size_t kept = 0;
+        Index next = 1;
         for (std::size_t g = 0; g < groups; ++g) {
             Index& counter = counters[firsts[g]];
-            if (counter < 2) {
-                counter = dropped;
-                continue;
-            }
-            entries.push_back(FoundEntry{0, counter, std::size_t{next} + counter});
             const Index count = counter;
-            counter = next;
-            next += count;
+            const bool repeated = count >= 2;
+            entries[kept] = FoundEntry{0, count, std::size_t{next} + count};
+            kept += repeated ? 1 : 0;
+            counter = repeated ? next : 0;
+            next += repeated ? count : 0;
+        }
+        entries.resize(kept);
+        if (kept == 0) {
+            return;
         }
         auto& positions = m_found.positions;
-        positions.resize(repeatedWindows + 1);
+        positions.resize(next);
         Index* const listed = positions.data();
         forEachDirectKey(m_text, m_n, range,
                          [&counters, listed](std::size_t i, std::size_t number) {
                              listed[counters[number]++] = static_cast<Index>(i);
                          });
-        positions.pop_back();
         for (FoundEntry& entry : entries) {
             entry.first = positions[entry.end - entry.count];
         }
@@ -677,10 +691,10 @@ private:
     // their capacity carries over; every search fills what it reads.
     struct Scratch {
         std::vector<Index> counters;
-        std::vector<Index> firsts;
+        Buffer<Index> firsts;
         std::vector<Group> slots;
-        std::vector<FoundEntry> entries;
-        std::vector<Index> positions;
+        Buffer<FoundEntry> entries;
+        Buffer<Index> positions;
     };
     static constexpr std::size_t kScratchWindows = 32768;
     static constexpr std::size_t kScratchBytes = std::size_t{1} << 20; // kept of each buffer
@@ -719,7 +733,8 @@ private:
     }
 
     // Buffers are kept empty: a search appends to them as to new ones.
-    template <typename T> static void keep(std::vector<T>& buffer, std::vector<T>& into) {
+    template <typename T, typename A>
+    static void keep(std::vector<T, A>& buffer, std::vector<T, A>& into) {
         if (buffer.capacity() * sizeof(T) <= kScratchBytes) {
             into = std::move(buffer);
             into.clear();
@@ -734,7 +749,7 @@ private:
     bool m_confirm = false; // equal keys need a look at the text
     std::vector<Group> m_slots;
     std::vector<Index> m_counters; // of the direct array
-    std::vector<Index> m_firsts;   // its groups, in the order of their first windows
+    Buffer<Index> m_firsts;        // its groups, in the order of their first windows
     std::size_t m_capacity = 0;
     int m_skipBits = 0; // top bits of a key that chose its partition
     int m_shift = 0;
