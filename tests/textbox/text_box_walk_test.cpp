@@ -235,7 +235,12 @@ qsizetype landing(const TextBox& box, qsizetype position) {
     return box.positionAt(pointAt(BoxSide(const_cast<TextBox*>(&box)), position));
 }
 
+// Just after a combining accent, or after control characters (drawn as nothing) that follow
+// one: a click there is a click just right of the accent.
 bool afterAccent(const QString& text, qsizetype position) {
+    while (position > 0 && text.at(position - 1).category() == QChar::Other_Control) {
+        --position;
+    }
     return position > 0 && text.at(position - 1).category() == QChar::Mark_NonSpacing;
 }
 
@@ -289,9 +294,10 @@ std::vector<qsizetype> boundaries(const QString& text) {
 // - a click or an Up or Down move on or right of a line's first tab, when the run the line
 //   starts in holds a character outside the BMP before the line: Qt's box draws such a tab to
 //   another stop than its layout laid it out to;
-// - a click or an Up or Down move just right of a letter with a combining accent finds the
-//   nearest place between characters; Qt's box may find the end of the run (and an accent alone
-//   after white space, which Qt's box does not place as the box does, is not typed).
+// - a click or an Up or Down move just right of a letter with a combining accent (or of control
+//   characters after it, drawn as nothing) finds the nearest place between characters; Qt's
+//   box may find the end of the run (and an accent alone after white space, which Qt's box does
+//   not place as the box does, is not typed).
 // And left out where Qt's box does what its internals happen to make of it, below where each is
 // generated: Shift+click after undo following a double click, Enter in an empty paragraph or over
 // a selection from its start, a paste at the very start, a drop into a long text or at its very
