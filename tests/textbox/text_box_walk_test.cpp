@@ -773,6 +773,7 @@ private:
     QString m_qtCopied;
     QDeadlineTimer m_tripleClickEnds; // until then a click may still be taken as a third one
     bool m_clickWaiting = false;      // no press since the last double or triple click
+    QString m_linesChecked;           // the last text whose lines were those of a fresh break
     bool m_trace = qEnvironmentVariableIsSet("SIFROVANIE_WALK_TRACE"); // each step as it goes
 };
 
@@ -808,6 +809,7 @@ void TextBoxWalkTest::init() {
     QApplication::clipboard()->clear();
     m_tripleClickEnds = QDeadlineTimer(0);
     m_clickWaiting = false;
+    m_linesChecked.clear();
 }
 
 void TextBoxWalkTest::cleanup() {
@@ -1017,7 +1019,20 @@ QString TextBoxWalkTest::step(const Action& action) {
                              }();
     }
     const QString found = differences();
-    return found.isEmpty() ? lineDifferences() : found;
+    if (!found.isEmpty()) {
+        return found;
+    }
+    // A fresh break depends on the text alone, and the lines the box keeps are Qt's (compared
+    // above): a text already found alike needs no second fresh box, which is most of a step's
+    // work.
+    if (m_box->text() == m_linesChecked) {
+        return {};
+    }
+    const QString lines = lineDifferences();
+    if (lines.isEmpty()) {
+        m_linesChecked = m_box->text();
+    }
+    return lines;
 }
 
 QString TextBoxWalkTest::report(const QString& replay, const std::vector<Action>& done,
