@@ -1146,6 +1146,9 @@ void TextBoxWalkTest::scripted_data() {
         << pasted(QStringLiteral("abcdef\nab"),
                   {click(6), key(Qt::Key_Down), key(Qt::Key_Delete, Qt::ControlModifier),
                    key(Qt::Key_Up)});
+    QTest::newRow("Backspace with nothing before the caret: Down starts from the caret's x")
+        << pasted(QStringLiteral("\nabcdef"),
+                  {click(7), key(Qt::Key_Up), key(Qt::Key_Backspace), key(Qt::Key_Down)});
     QTest::newRow("Ctrl+Backspace with nothing before the caret: Down starts from the caret's x")
         << pasted(QStringLiteral("\nabcdef"),
                   {click(7), key(Qt::Key_Up), key(Qt::Key_Backspace, Qt::ControlModifier),
