@@ -4,12 +4,13 @@
 # time; ends with 1 when a seed failed. Each seed's whole output is kept in build/walk/.
 # Usage: scripts/walk.sh FIRST LAST [STEPS [JOBS]]   (STEPS 1500, JOBS nproc by default)
 # Build first: cmake --preset dev && cmake --build build/dev --target text_box_walk_test
-# SIFROVANIE_WALK_BUILD picks another build folder (e.g. build/release).
+# SIFROVANIE_WALK_BUILD picks another build folder (e.g. build/release), SIFROVANIE_WALK_OUT
+# another folder for the logs (so that two walks can run at once).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 usage() {
-    sed -n '2,7s/^# \{0,1\}//p' "$0"
+    sed -n '2,8s/^# \{0,1\}//p' "$0"
 }
 
 case "${1:-}" in
@@ -32,7 +33,7 @@ if [ ! -x "$walk" ]; then
     echo "walk.sh: $walk is missing; build the text_box_walk_test target first" >&2
     exit 1
 fi
-out="$root/build/walk"
+out="${SIFROVANIE_WALK_OUT:-$root/build/walk}"
 mkdir -p "$out"
 rm -f "$out"/seed-*.log
 # A copy, so that a rebuild while a long walk runs does not pull the program from under it.

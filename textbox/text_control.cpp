@@ -492,7 +492,9 @@ void TextControl::keyPress(QKeyEvent* event) {
     case EditKey::Backspace:
         if (hasSelection()) {
             deleteSelection();
-        } else if (m_cursor > 0) {
+        } else if (m_cursor == 0) {
+            m_desiredX = -1; // nothing to delete; Up and Down start again from the caret's x
+        } else {
             // One code point back, as Qt's boxes do: an accent typed last goes alone.
             qsizetype from = m_cursor - 1;
             if (from > 0 && text[from].isLowSurrogate() && text[from - 1].isHighSurrogate()) {
@@ -510,7 +512,7 @@ void TextControl::keyPress(QKeyEvent* event) {
                  Caret::AfterInsertion, TextDocument::Join::Deleting);
         } else {
             // Nothing to delete at the end; Up and Down still start again from the caret's x, as
-            // in Qt's box (Backspace with nothing before the caret keeps the column).
+            // in Qt's box.
             m_desiredX = -1;
         }
         break;

@@ -463,15 +463,21 @@ qsizetype TextLayout::positionInLine(qsizetype line, qreal x, const Preedit& pre
         const bool endsParagraph = line + 1 == lineCount() || m_text[end - 1].unicode() == 0x2029;
         return endsParagraph ? textEnd : end - 1;
     }
-    // The nearest place between clusters, the first of two as near. (QTextLine::xToCursor puts
-    // a point just right of a letter with a combining accent at the end of its run.)
+    // The nearest place between clusters, the first of two as near; but a point on a tab goes
+    // before the tab, past characters drawn as nothing that share its x, as Qt's layout finds
+    // it in the tab's own run. (QTextLine::xToCursor puts a point just right of a letter with a
+    // combining accent at the end of its run.)
     const QString text = m_text.mid(start, textEnd - start);
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     qsizetype best = 0;
     qreal distance = x;
     while (finder.toNextBoundary() > 0) {
-        const qreal d = std::abs(x - xInLine(laidOut, finder.position()));
-        if (d < distance) {
+        const qsizetype at = finder.position();
+        const qreal atX = xInLine(laidOut, at);
+        const qreal d = std::abs(x - atX);
+        const bool onTab =
+            d == distance && x > atX && at < text.size() && text.at(at) == QLatin1Char('\t');
+        if (d < distance || onTab) {
             distance = d;
             best = finder.position();
         }

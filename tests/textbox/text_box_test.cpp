@@ -87,6 +87,8 @@ private slots:
     void tripleClickDragAsQt();
     void caretRectAsQt_data();
     void caretRectAsQt();
+    void clicksBesideNothingDrawnAsQt_data();
+    void clicksBesideNothingDrawnAsQt();
     void rightToLeftAsQt_data();
     void rightToLeftAsQt();
     void inputMethodRectanglesAsQt_data();
@@ -1404,6 +1406,34 @@ void TextBoxTest::caretRectAsQt() {
                             .arg(ours.y())
                             .arg(theirs.x())
                             .arg(theirs.y())));
+}
+
+void TextBoxTest::clicksBesideNothingDrawnAsQt_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("clicked"); // the character whose first quarter is clicked
+    // Control characters are drawn as nothing: the places around them share one x.
+    QTest::newRow("a tab after control characters: before the tab")
+        << QStringLiteral("ab\u0001\u001b\tc") << 4;
+    QTest::newRow("a tab after control characters at a line's start")
+        << QStringLiteral("\u0007\u0007\u0007\tS\u00e4") << 3;
+    QTest::newRow("a tab after control characters after a tab")
+        << QStringLiteral("a\t\u007f\u007f\tb") << 4;
+    QTest::newRow("a letter after control characters: the first place")
+        << QStringLiteral("ab\u0001\u0001\u010cc") << 4;
+    QTest::newRow("a tab after a letter") << QStringLiteral("ab\tc") << 2;
+}
+
+// A click at an x that several places share goes where Qt's box takes it.
+void TextBoxTest::clicksBesideNothingDrawnAsQt() {
+    QFETCH(QString, text);
+    QFETCH(int, clicked);
+    const std::unique_ptr<QPlainTextEdit> qt = qtAlike(text);
+    QVERIFY(qt != nullptr);
+    m_box->replaceText(text);
+    const QPoint point = pointAt(clicked);
+    QTest::mouseClick(m_box->viewport(), Qt::LeftButton, {}, point);
+    QTest::mouseClick(qt->viewport(), Qt::LeftButton, {}, point);
+    QCOMPARE(m_box->cursorPosition(), qt->textCursor().position());
 }
 
 void TextBoxTest::inputMethodRectanglesAsQt_data() {

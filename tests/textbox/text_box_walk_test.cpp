@@ -235,7 +235,12 @@ qsizetype landing(const TextBox& box, qsizetype position) {
     return box.positionAt(pointAt(BoxSide(const_cast<TextBox*>(&box)), position));
 }
 
+// Just after a combining accent, or after control characters (drawn as nothing) that follow
+// one: a click there is a click just right of the accent.
 bool afterAccent(const QString& text, qsizetype position) {
+    while (position > 0 && text.at(position - 1).category() == QChar::Other_Control) {
+        --position;
+    }
     return position > 0 && text.at(position - 1).category() == QChar::Mark_NonSpacing;
 }
 
@@ -289,9 +294,10 @@ std::vector<qsizetype> boundaries(const QString& text) {
 // - a click or an Up or Down move on or right of a line's first tab, when the run the line
 //   starts in holds a character outside the BMP before the line: Qt's box draws such a tab to
 //   another stop than its layout laid it out to;
-// - a click or an Up or Down move just right of a letter with a combining accent finds the
-//   nearest place between characters; Qt's box may find the end of the run (and an accent alone
-//   after white space, which Qt's box does not place as the box does, is not typed).
+// - a click or an Up or Down move just right of a letter with a combining accent (or of control
+//   characters after it, drawn as nothing) finds the nearest place between characters; Qt's
+//   box may find the end of the run (and an accent alone after white space, which Qt's box does
+//   not place as the box does, is not typed).
 // And left out where Qt's box does what its internals happen to make of it, below where each is
 // generated: Shift+click after undo following a double click, Enter in an empty paragraph or over
 // a selection from its start, a paste at the very start, a drop into a long text or at its very
@@ -767,6 +773,7 @@ private:
     QString m_qtCopied;
     QDeadlineTimer m_tripleClickEnds; // until then a click may still be taken as a third one
     bool m_clickWaiting = false;      // no press since the last double or triple click
+    QString m_linesChecked;           // the last text whose lines were those of a fresh break
     bool m_trace = qEnvironmentVariableIsSet("SIFROVANIE_WALK_TRACE"); // each step as it goes
 };
 
@@ -802,6 +809,7 @@ void TextBoxWalkTest::init() {
     QApplication::clipboard()->clear();
     m_tripleClickEnds = QDeadlineTimer(0);
     m_clickWaiting = false;
+    m_linesChecked.clear();
 }
 
 void TextBoxWalkTest::cleanup() {
@@ -1011,7 +1019,20 @@ QString TextBoxWalkTest::step(const Action& action) {
                              }();
     }
     const QString found = differences();
-    return found.isEmpty() ? lineDifferences() : found;
+    if (!found.isEmpty()) {
+        return found;
+    }
+    // A fresh break depends on the text alone, and the lines the box keeps are Qt's (compared
+    // above): a text already found alike needs no second fresh box, which is most of a step's
+    // work.
+    if (m_box->text() == m_linesChecked) {
+        return {};
+    }
+    const QString lines = lineDifferences();
+    if (lines.isEmpty()) {
+        m_linesChecked = m_box->text();
+    }
+    return lines;
 }
 
 QString TextBoxWalkTest::report(const QString& replay, const std::vector<Action>& done,
@@ -1125,6 +1146,9 @@ void TextBoxWalkTest::scripted_data() {
         << pasted(QStringLiteral("abcdef\nab"),
                   {click(6), key(Qt::Key_Down), key(Qt::Key_Delete, Qt::ControlModifier),
                    key(Qt::Key_Up)});
+    QTest::newRow("Backspace with nothing before the caret: Down starts from the caret's x")
+        << pasted(QStringLiteral("\nabcdef"),
+                  {click(7), key(Qt::Key_Up), key(Qt::Key_Backspace), key(Qt::Key_Down)});
     QTest::newRow("Ctrl+Backspace with nothing before the caret: Down starts from the caret's x")
         << pasted(QStringLiteral("\nabcdef"),
                   {click(7), key(Qt::Key_Up), key(Qt::Key_Backspace, Qt::ControlModifier),
