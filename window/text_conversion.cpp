@@ -71,7 +71,8 @@ QString toBoxText(std::u32string_view field) {
     }
     // With the room the box keeps beyond a text, so that it takes this one without a copy.
     QString text;
-    text.reserve(static_cast<qsizetype>(units) + TextDocument::roomFor(static_cast<qsizetype>(units)));
+    text.reserve(static_cast<qsizetype>(units) +
+                 TextDocument::roomFor(static_cast<qsizetype>(units)));
     text.resize(static_cast<qsizetype>(units));
     char16_t* to = reinterpret_cast<char16_t*>(text.data());
     for (std::size_t i = 0; i < field.size(); ++i) {
