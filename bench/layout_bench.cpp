@@ -9,7 +9,8 @@
 //   --box     the window's TextBox at the same width: 1,000,000 and 10,000,000 characters set,
 //             9,000,000 appended, a key typed at the start and at the end, selecting to the end
 //             and back a line (on X11 with the primary selection), a paste into an empty box and
-//             the keys after it, everything cleared
+//             the keys after it, a text written by a command and the keys after it, everything
+//             cleared
 //   --window  the real window, every box full, Example, Encrypt, Search and Clear clicked, and
 //             Clear after Search; then the peak resident memory per character in the boxes
 //   --memory  the real window's resident memory fresh, with 10,000,000 characters pasted into
@@ -26,6 +27,7 @@
 #include "sifrovanie.h"
 #include "startup.h"
 #include "text_box.h"
+#include "text_conversion.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -323,6 +325,35 @@ void boxSection() {
                 const double seconds = timed(*box, typeX);
                 QApplication::clipboard()->clear();
                 return seconds;
+            },
+            10'000'000);
+    }
+    // As the window's commands fill a box: the text converted for it and handed over; then two
+    // keys in the middle.
+    for (const int keys : {0, 1, 2}) {
+        const char* names[] = {"10,000,000 written by a command", "the first key after it",
+                               "the next key"};
+        row(
+            names[keys],
+            [&](const QString& text) {
+                const auto box = makeTextBox();
+                box->setFocus();
+                QString made = toBoxText(text.toStdU32String());
+                if (keys == 0) {
+                    return timed(*box, [&] { box->replaceText(std::move(made)); });
+                }
+                box->replaceText(std::move(made));
+                box->setCursorPosition(text.size() / 2);
+                const auto typeX = [&] {
+                    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier,
+                                    QStringLiteral("x"));
+                    QCoreApplication::sendEvent(box.get(), &press);
+                };
+                if (keys == 2) {
+                    typeX();
+                }
+                QCoreApplication::processEvents();
+                return timed(*box, typeX);
             },
             10'000'000);
     }

@@ -145,13 +145,13 @@ QString TextBox::toPlainText() const {
     return text;
 }
 
-void TextBox::replaceText(const QString& text) {
-    m_control.edit(0, m_document.size(), TextControl::withSeparators(text),
+void TextBox::replaceText(QString text) {
+    m_control.edit(0, m_document.size(), TextControl::withSeparators(std::move(text)),
                    TextControl::Caret::Follow);
 }
 
-void TextBox::appendText(const QString& text) {
-    m_control.edit(m_document.size(), 0, TextControl::withSeparators(text),
+void TextBox::appendText(QString text) {
+    m_control.edit(m_document.size(), 0, TextControl::withSeparators(std::move(text)),
                    TextControl::Caret::Follow);
 }
 

@@ -38,8 +38,8 @@ public:
     // what is there. Both can be undone while the history keeps them (TextDocument: up to 4 M
     // units); the caret and selection move as the text under them. When memory runs out they
     // throw std::bad_alloc with the text as it was, or made whole.
-    void replaceText(const QString& text);
-    void appendText(const QString& text);
+    void replaceText(QString text);
+    void appendText(QString text);
 
     qsizetype cursorPosition() const { return m_control.cursor(); }
     qsizetype anchorPosition() const { return m_control.anchor(); }

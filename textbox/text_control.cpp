@@ -160,12 +160,15 @@ enum class TextControl::Move {
 };
 
 // CR LF, a lone CR or LF and U+2029 each become one paragraph separator; U+2028 stays. The text
-// is returned as it is, without a copy, when it has no CR or LF.
-QString TextControl::withSeparators(const QString& text) {
+// is returned as it is, without a copy, when it has no CR or LF; a copy has room to type on, should
+// it replace the whole text.
+QString TextControl::withSeparators(QString text) {
     if (!text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n'))) {
         return text;
     }
-    QString out(text.size(), Qt::Uninitialized);
+    QString out;
+    out.reserve(text.size() + TextDocument::roomFor(text.size()));
+    out.resize(text.size());
     QChar* to = out.data();
     const QChar* from = text.constData();
     const QChar* const end = from + text.size();
@@ -400,11 +403,6 @@ void TextControl::insertFromMimeData(const QMimeData* source) {
     QString text = withSeparators(source->text());
     if (text.isEmpty()) { // as in Qt's boxes, pasting nothing keeps the selection
         return;
-    }
-    // Pasted over the whole text, the text becomes the box's own: with room to type on, and not
-    // shared with the clipboard's copy, or the first key after it would copy it all to grow.
-    if (selectionStart() == 0 && selectionEnd() == m_document.size()) {
-        text.reserve(text.size() + text.size() / 16 + 16);
     }
     insert(text);
 }

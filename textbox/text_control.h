@@ -66,7 +66,7 @@ public:
     ~TextControl() override;
 
     // Text as the box keeps it: CR LF, a lone CR or LF become U+2029; U+2028 stays.
-    static QString withSeparators(const QString& text);
+    static QString withSeparators(QString text);
     // Separators as "\n", one unit each as in the box: what the clipboard and screen readers get.
     static QString withNewlines(QString text);
 

@@ -13,6 +13,16 @@ template <class T> void reserveOneMore(std::vector<T>& steps) {
 
 // Room for `more` units at the end of `text`, growing geometrically so that a long run of typing
 // costs linear time.
+// Shared with whoever gave it, or without room, a text that took the whole text's place would be
+// copied into fresh memory by the first key after it (tens of milliseconds for ten million
+// characters).
+void giveRoom(QString& text) {
+    const qsizetype room = TextDocument::roomFor(text.size());
+    if (!text.isEmpty() && (!text.isDetached() || text.capacity() - text.size() < room)) {
+        text.reserve(text.size() + room);
+    }
+}
+
 void reserveAppend(QString& text, qsizetype more) {
     const qsizetype needed = text.size() + more;
     if (needed > text.capacity() || !text.isDetached()) {
@@ -125,6 +135,9 @@ std::optional<TextDocument::Change> TextDocument::replace(qsizetype position, qs
         return std::nullopt;
     }
     // Everything that may run out of memory comes before the text changes.
+    if (position == 0 && removeCount == m_text.size()) {
+        giveRoom(inserted);
+    }
     Step step;
     step.position = position;
     step.removed = m_text.mid(position, removeCount); // the whole text is shared, not copied

@@ -37,6 +37,11 @@ public:
         Deleting, // Backspace or Delete: joins a deletion next to it
     };
 
+    // Room to type on beyond a text of `size` units that replaces the whole text. A text handed
+    // over with this much room, and kept nowhere else, is taken as it is; any other is given
+    // room (a copy if it is shared), so that the first key after it is as fast as the next.
+    static constexpr qsizetype roomFor(qsizetype size) { return size / 16 + 16; }
+
     // UTF-16 units of removed and inserted text that the history keeps at most.
     static constexpr qsizetype defaultHistoryBudget = 4'000'000;
     // What a step costs besides its texts, in the same units: a long run of one-character

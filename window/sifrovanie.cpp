@@ -74,7 +74,10 @@ public:
         QString& room = m_rooms[fieldIndex(field)];
         const qsizetype old = room.size();
         if (old == 0) {
-            room = QString(static_cast<qsizetype>(units), Qt::Uninitialized); // no more than asked
+            // With the room the box keeps beyond a text, so that it takes this one as it is.
+            const auto size = static_cast<qsizetype>(units);
+            room.reserve(size + TextDocument::roomFor(size));
+            room.resize(size);
             preferHugePages(room.data(), units * sizeof(char16_t));
         } else {
             room.resize(old + static_cast<qsizetype>(units));
@@ -294,12 +297,12 @@ Sifrovanie::BoxWrite Sifrovanie::replacement(Field field, std::u32string_view te
     return {field, false, isMultiLine(field) ? toBoxText(text) : toLineText(text)};
 }
 
-void Sifrovanie::write(const BoxWrite& change) {
+void Sifrovanie::write(BoxWrite change) {
     if (auto* multiLine = qobject_cast<TextBox*>(box(change.field))) {
         if (change.append) {
-            multiLine->appendText(change.text);
+            multiLine->appendText(std::move(change.text));
         } else {
-            multiLine->replaceText(change.text);
+            multiLine->replaceText(std::move(change.text));
         }
     } else {
         auto* line = static_cast<QLineEdit*>(box(change.field));
@@ -349,9 +352,9 @@ void Sifrovanie::run(Command command) {
             }
         }
         written.reserve(changes.size());
-        for (const BoxWrite& change : changes) {
+        for (BoxWrite& change : changes) {
             written.emplace_back(change.field, boxText(change.field));
-            write(change);
+            write(std::move(change)); // the box keeps the text without a copy
         }
     } catch (const std::bad_alloc&) {
         // Reading the boxes, converting the results or writing them ran out of memory on a

@@ -48,7 +48,7 @@ private:
     std::u32string fieldText(Field field) const;
     bool isMultiLine(Field field) const;
     BoxWrite replacement(Field field, std::u32string_view text) const;
-    void write(const BoxWrite& change);
+    void write(BoxWrite change);
     void run(Command command);
 
     QPixmap m_sky;

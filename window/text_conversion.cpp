@@ -1,5 +1,7 @@
 #include "text_conversion.h"
 
+#include "text_document.h"
+
 namespace {
 constexpr char16_t paragraphSeparator = 0x2029;
 constexpr char16_t lineSeparator = 0x2028; // Shift+Enter in a multi-line box
@@ -67,7 +69,11 @@ QString toBoxText(std::u32string_view field) {
         }
         units += QChar::requiresSurrogates(field[i]) && field[i] <= 0x10ffff ? 2 : 1;
     }
-    QString text(static_cast<qsizetype>(units), Qt::Uninitialized);
+    // With the room the box keeps beyond a text, so that it takes this one without a copy.
+    QString text;
+    text.reserve(static_cast<qsizetype>(units) +
+                 TextDocument::roomFor(static_cast<qsizetype>(units)));
+    text.resize(static_cast<qsizetype>(units));
     char16_t* to = reinterpret_cast<char16_t*>(text.data());
     for (std::size_t i = 0; i < field.size(); ++i) {
         const char32_t c = field[i];

@@ -97,6 +97,8 @@ private slots:
     void paintedAsQt();
     void selectionColours();
     void caretOnlyWithFocusOrDrop();
+    void firstKeyAfterALongWrite_data();
+    void firstKeyAfterALongWrite();
 
 private:
     void type(const QString& keys);
@@ -1793,6 +1795,55 @@ void TextBoxTest::rightToLeftAsQt() {
         QVERIFY(!painted.isEmpty());
         QCOMPARE(painted, spansOf(qt->viewport()->grab().toImage(), highlight));
     }
+}
+
+void TextBoxTest::firstKeyAfterALongWrite_data() {
+    QTest::addColumn<int>("how");
+    QTest::newRow("a command's text, handed over") << 0;
+    QTest::newRow("a command's text, kept by the caller") << 1;
+    QTest::newRow("a command's text with line breaks") << 2;
+    QTest::newRow("appended to an empty box") << 3;
+    QTest::newRow("pasted over the whole text") << 4;
+}
+
+// A text longer than the history keeps, written by a command or pasted, becomes the box's own
+// with room to type on: the first key after it changes it in place, as the next one does,
+// instead of copying all of it.
+void TextBoxTest::firstKeyAfterALongWrite() {
+    QFETCH(int, how);
+    QString text = QStringLiteral("slovo ").repeated(TextDocument::defaultHistoryBudget / 6 + 100);
+    if (how == 2) {
+        for (qsizetype i = 100; i < text.size(); i += 1000) {
+            text[i] = QLatin1Char('\n');
+        }
+    }
+    const qsizetype size = text.size();
+    switch (how) {
+    case 0:
+    case 2:
+        m_box->replaceText(std::move(text));
+        break;
+    case 1:
+        m_box->replaceText(text);
+        break;
+    case 3:
+        m_box->appendText(std::move(text));
+        break;
+    default:
+        m_box->replaceText(QStringLiteral("old"));
+        QApplication::clipboard()->setText(text);
+        text.clear();
+        QTest::keyClick(m_box.get(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(m_box.get(), Qt::Key_V, Qt::ControlModifier);
+        break;
+    }
+    QCOMPARE(m_box->text().size(), size);
+    m_box->setCursorPosition(size / 2);
+    const QChar* const written = m_box->text().constData();
+    QTest::keyClick(m_box.get(), Qt::Key_X);
+    QCOMPARE(m_box->text().size(), size + 1);
+    QVERIFY(m_box->text().constData() == written);
+    QApplication::clipboard()->clear();
 }
 
 QTEST_MAIN(TextBoxTest)
