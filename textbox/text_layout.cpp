@@ -383,8 +383,9 @@ TextLayout::LaidOutLine TextLayout::layOut(QTextLayout& layout, qsizetype line,
         laidOut.line.setPosition(QPointF(0, 0));
     }
     // A line that the paragraph goes on after is not the layout's last, as in Qt's: a point past
-    // its end is before the white space it wraps at.
-    if (cut && window.to > own) {
+    // its end is before the white space it wraps at, or before its line break. After a line
+    // break there is always a line, if only an empty one at the text's end.
+    if (cut && (window.to > own || own > window.end)) {
         QTextLine after = layout.createLine();
         if (after.isValid()) {
             after.setNumColumns(static_cast<int>(window.to - own));
