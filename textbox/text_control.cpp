@@ -599,7 +599,9 @@ TextControl::Target TextControl::lineTarget(qsizetype line) {
 }
 
 // As Qt's box: the view moves by what it shows, and the caret line by line until it is as far
-// from the top of the view as before the first of a run of page moves.
+// from the top of the view as before the first of a run of page moves. Each step is an Up or Down
+// move from where the last one landed, which is not always the next line: past the end of a
+// right-to-left line a step lands on the line before it.
 TextControl::Target TextControl::pageTarget(bool down) {
     m_view.ensureCaretVisible();
     const qsizetype caret = caretLine();
@@ -611,32 +613,34 @@ TextControl::Target TextControl::pageTarget(bool down) {
     const int lineHeight = m_layout.lineHeight();
     const qsizetype lines = m_layout.lineCount();
     const qsizetype top = m_view.firstVisibleLine();
-    qsizetype to = caret;
+    bool toEnd = false;
     if (down) {
-        if (m_view.endInView()) {
-            to = lines - 1;
-        } else {
+        toEnd = m_view.endInView();
+        if (!toEnd) {
             m_view.scrollToLine(top + (height - m_view.lineTop(top)) / lineHeight);
-            to = std::min(caret + 1, lines - 1);
-            while (to + 1 < lines && m_view.lineTop(to) < lastY) {
-                ++to;
-            }
         }
     } else {
         if (top == 0) {
             lastY = 0;
         }
         m_view.scrollToLine(std::max<qsizetype>(0, top - height / lineHeight));
-        to = std::max<qsizetype>(caret - 1, 0);
-        while (to > 0 && m_view.lineTop(to) > lastY) {
-            --to;
-        }
     }
     Target target;
-    if (to == caret) {
-        target.stays = true;
-    } else {
-        target = lineTarget(to);
+    target.stays = true;
+    for (qsizetype at = caret; down ? at + 1 < lines : at > 0;) {
+        const Target step = lineTarget(down ? at + 1 : at - 1);
+        if (step.position == (target.stays ? m_cursor : target.position)) {
+            break; // the step did not move
+        }
+        target = step;
+        const qsizetype landed = m_layout.lineAt(step.position) - (step.atLineEnd ? 1 : 0);
+        if (down ? landed <= at : landed >= at) {
+            break;
+        }
+        at = landed;
+        if (down ? !toEnd && m_view.lineTop(at) >= lastY : m_view.lineTop(at) <= lastY) {
+            break;
+        }
     }
     target.page = true;
     return target;

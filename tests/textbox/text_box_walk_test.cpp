@@ -1145,6 +1145,11 @@ void TextBoxWalkTest::scripted_data() {
     QTest::newRow("a drag back into a double click's word brings its line into view") << pasted(
         QStringLiteral("a\nb\nc\nd\ne\nf\ng\nh\ni\nword"),
         {key(Qt::Key_Home, Qt::ControlModifier), mouse(Action::Kind::DoubleClick, 12, 12)});
+    QTest::newRow("PageUp from a Latin line of a right-to-left paragraph")
+        << pasted(QStringLiteral("\u05d4\U0001D538"),
+                  {key(Qt::Key_Home, Qt::ControlModifier), key(Qt::Key_Left),
+                   key(Qt::Key_Return, Qt::ShiftModifier), key(Qt::Key_Return, Qt::ShiftModifier),
+                   key(Qt::Key_PageUp)});
     QTest::newRow("a tab past the edge ends its line")
         << pasted(QStringLiteral("WWWWWWWWW\t\t  word"), {});
 }
