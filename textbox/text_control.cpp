@@ -462,7 +462,7 @@ void TextControl::keyPress(QKeyEvent* event) {
         selectAll();
         break;
     // These three select what they delete as Qt's box does, by moving the caret: Up and Down
-    // start again from the caret's x, even when there was nothing to delete.
+    // start again from the caret's x, even when there was nothing to delete (as after Backspace).
     case EditKey::DeleteStartOfWord:
         m_desiredX = -1;
         if (hasSelection()) {
@@ -490,6 +490,7 @@ void TextControl::keyPress(QKeyEvent* event) {
         break;
     }
     case EditKey::Backspace:
+        m_desiredX = -1;
         if (hasSelection()) {
             deleteSelection();
         } else if (m_cursor > 0) {
@@ -510,7 +511,7 @@ void TextControl::keyPress(QKeyEvent* event) {
                  Caret::AfterInsertion, TextDocument::Join::Deleting);
         } else {
             // Nothing to delete at the end; Up and Down still start again from the caret's x, as
-            // in Qt's box (Backspace with nothing before the caret keeps the column).
+            // in Qt's box.
             m_desiredX = -1;
         }
         break;

@@ -1129,6 +1129,9 @@ void TextBoxWalkTest::scripted_data() {
         << pasted(QStringLiteral("\nabcdef"),
                   {click(7), key(Qt::Key_Up), key(Qt::Key_Backspace, Qt::ControlModifier),
                    key(Qt::Key_Down)});
+    QTest::newRow("Backspace with nothing before the caret: Down starts from the caret's x")
+        << pasted(QStringLiteral("\nabcdef"),
+                  {click(7), key(Qt::Key_Up), key(Qt::Key_Backspace), key(Qt::Key_Down)});
     QTest::newRow("Shift+click back into a double click's word: Up goes on from its old end")
         << pasted(QStringLiteral("one two"),
                   {mouse(Action::Kind::DoubleClick, 5), key(Qt::Key_End), key(Qt::Key_Return),
