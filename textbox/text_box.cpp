@@ -420,6 +420,21 @@ void TextBox::paintEvent(QPaintEvent* /*event*/) {
         // Only the line: text around it in the layout is not the line's to paint.
         layout.draw(&painter, origin, selections,
                     QRectF(0, 0, viewport()->width(), lineHeight).translated(0, origin.y()));
+        // A tab that ends a left-to-right line within the edge is text in Qt's layout of the
+        // paragraph, and painted selected with it; the box's layout of a line cut by its count of
+        // characters takes it for white space past the line.
+        if (laidOut.mixed && hasSelection() && textEnd > start &&
+            text()[textEnd - 1] == QLatin1Char('\t') && selectionStart() < textEnd &&
+            selectionEnd() >= textEnd && m_layout.direction(line) == Qt::LeftToRight &&
+            laidOut.line.isValid()) {
+            const int tab = static_cast<int>(textEnd - 1 - start) + laidOut.offset;
+            const qreal from = laidOut.line.cursorToX(tab);
+            const qreal to = laidOut.line.cursorToX(tab + 1);
+            if (to <= m_layout.width()) {
+                painter.fillRect(QRectF(origin.x() + from, origin.y(), to - from, lineHeight),
+                                 colours.brush(QPalette::Highlight));
+            }
+        }
         // A selected paragraph break shows as a small block after the line's text, as in Qt's
         // boxes; a line break made with Shift+Enter shows as nothing more than the line's text.
         if (hasSelection() && textEnd < m_layout.lineEnd(line) &&

@@ -440,6 +440,17 @@ qsizetype TextLayout::positionInLine(qsizetype line, qreal x, const Preedit& pre
         // the text: Qt's own search.
         const qsizetype at =
             laidOut.line.xToCursor(x, QTextLine::CursorBetweenCharacters) - laidOut.offset;
+        // A tab that ends a left-to-right line within the edge is text in Qt's layout of the
+        // paragraph, not white space hanging past the line (as in the box's layout of a line cut
+        // by its count of characters): right of its middle is after it.
+        if (direction(line) == Qt::LeftToRight && start + at == textEnd - 1 &&
+            m_text[textEnd - 1] == QLatin1Char('\t')) {
+            const qreal before = laidOut.line.cursorToX(static_cast<int>(at) + laidOut.offset);
+            const qreal after = laidOut.line.cursorToX(static_cast<int>(at) + 1 + laidOut.offset);
+            if (after <= m_width && x >= (before + after) / 2 && x < after) {
+                return textEnd;
+            }
+        }
         // Past the end of a right-to-left line that the paragraph goes on after, Qt's layout
         // takes the place before the line's start: the end of the line above.
         // After a line break made with Shift+Enter at the line's end, as Qt's layout answers:
