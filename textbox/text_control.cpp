@@ -594,8 +594,11 @@ TextControl::Target TextControl::lineTarget(qsizetype line) {
     Target target;
     target.keepX = true;
     target.position = m_layout.positionInLine(line, m_desiredX, preedit());
-    // Past the text of a line that wraps without white space: its end, not the next start.
-    target.atLineEnd = target.position == m_layout.lineEnd(line) && line + 1 < m_layout.lineCount();
+    // Past the text of a line that wraps without white space: its end, not the next start. (Past
+    // a line break, which a right-to-left line's end may find, is the next line's start.)
+    target.atLineEnd = target.position == m_layout.lineEnd(line) &&
+                       m_layout.lineTextEnd(line) == target.position &&
+                       line + 1 < m_layout.lineCount();
     return target;
 }
 

@@ -1153,6 +1153,9 @@ void TextBoxWalkTest::scripted_data() {
                   {key(Qt::Key_Home, Qt::ControlModifier), key(Qt::Key_Left),
                    key(Qt::Key_Return, Qt::ShiftModifier), key(Qt::Key_Return, Qt::ShiftModifier),
                    key(Qt::Key_PageUp)});
+    QTest::newRow("PageUp to past a right-to-left line's Shift+Enter break")
+        << pasted(QStringLiteral("S\n\u0633\u0644\u2028 G\u05e9c\u0161a \nM es"),
+                  {click(12), key(Qt::Key_PageUp)});
     QTest::newRow("a tab past the edge ends its line")
         << pasted(QStringLiteral("WWWWWWWWW\t\t  word"), {});
 }
