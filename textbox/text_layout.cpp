@@ -440,14 +440,23 @@ qsizetype TextLayout::positionInLine(qsizetype line, qreal x, const Preedit& pre
         // the text: Qt's own search.
         const qsizetype at =
             laidOut.line.xToCursor(x, QTextLine::CursorBetweenCharacters) - laidOut.offset;
-        // A tab that ends a left-to-right line within the edge is text in Qt's layout of the
-        // paragraph, not white space hanging past the line (as in the box's layout of a line cut
-        // by its count of characters): right of its middle is after it.
-        if (direction(line) == Qt::LeftToRight && start + at == textEnd - 1 &&
+        // A tab that ends a left-to-right line is text in Qt's layout of the paragraph when it
+        // ends within the edge (right of its middle is after it), and white space past the line
+        // when it reaches past the edge (right of its start is the line's end), whatever the box's
+        // layout of the line alone or cut by its count of characters takes it for.
+        if (direction(line) == Qt::LeftToRight && textEnd > start &&
             m_text[textEnd - 1] == QLatin1Char('\t')) {
-            const qreal before = laidOut.line.cursorToX(static_cast<int>(at) + laidOut.offset);
-            const qreal after = laidOut.line.cursorToX(static_cast<int>(at) + 1 + laidOut.offset);
-            if (after <= m_width && x >= (before + after) / 2 && x < after) {
+            const int tab = static_cast<int>(textEnd - 1 - start) + laidOut.offset;
+            const qreal before = laidOut.line.cursorToX(tab);
+            const qreal after = laidOut.line.cursorToX(tab + 1);
+            const qsizetype end = lineEnd(line);
+            const bool endsParagraph =
+                line + 1 == lineCount() || m_text[end - 1].unicode() == 0x2029;
+            if (after > m_width && x >= before && (endsParagraph || end == textEnd)) {
+                return endsParagraph ? textEnd : textEnd - 1;
+            }
+            if (after <= m_width && start + at == textEnd - 1 && x >= (before + after) / 2 &&
+                x < after) {
                 return textEnd;
             }
         }

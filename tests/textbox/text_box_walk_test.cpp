@@ -1156,6 +1156,9 @@ void TextBoxWalkTest::scripted_data() {
     QTest::newRow("PageUp to past a right-to-left line's Shift+Enter break")
         << pasted(QStringLiteral("S\n\u0633\u0644\u2028 G\u05e9c\u0161a \nM es"),
                   {click(12), key(Qt::Key_PageUp)});
+    QTest::newRow("a drag to a tab past the edge at a mixed paragraph's end") << pasted(
+        QStringLiteral("EA\n\u013aTwMNe\u0639\U0001D538Om\u05d4\u0301BL\u009f\u009f\u009f\t\n"),
+        {mouse(Action::Kind::Drag, 9, 18)});
     QTest::newRow("a tab past the edge ends its line")
         << pasted(QStringLiteral("WWWWWWWWW\t\t  word"), {});
 }
