@@ -396,9 +396,12 @@ void TextBox::paintEvent(QPaintEvent* /*event*/) {
         QList<QTextLayout::FormatRange> selections;
         if (hasSelection()) {
             // Where text around the line is laid out with it, the selection goes on over it as
-            // in Qt's layout of the paragraph: a line selected whole is painted whole.
+            // in Qt's layout of the paragraph: a line selected whole is painted whole. A selection
+            // from before that text starts before it, as in Qt's layout, which paints a line the
+            // selection only starts on by its characters' runs.
             const qsizetype layoutStart = start - laidOut.offset;
-            const qsizetype from = std::max(selectionStart(), laidOut.mixed ? layoutStart : start);
+            const qsizetype from =
+                std::max(selectionStart(), laidOut.mixed ? layoutStart - 1 : start);
             const qsizetype to = std::min(
                 selectionEnd(), laidOut.mixed ? layoutStart + layout.text().size() : textEnd);
             if (to > from) {
@@ -417,13 +420,26 @@ void TextBox::paintEvent(QPaintEvent* /*event*/) {
         // Only the line: text around it in the layout is not the line's to paint.
         layout.draw(&painter, origin, selections,
                     QRectF(0, 0, viewport()->width(), lineHeight).translated(0, origin.y()));
-        // A selected line break shows as a small block after the line's text, as in Qt's boxes;
-        // a line break made with Shift+Enter that Qt's layout holds (a line with right-to-left
-        // text) is painted as the layout paints it.
-        const bool breakInLayout =
-            laidOut.mixed && textEnd < text().size() && text()[textEnd] == QChar(0x2028);
-        if (hasSelection() && textEnd < m_layout.lineEnd(line) && !breakInLayout &&
-            selectionStart() <= textEnd && selectionEnd() > textEnd && laidOut.line.isValid()) {
+        // A tab that ends a left-to-right line within the edge is text in Qt's layout of the
+        // paragraph, and painted selected with it; the box's layout of a line cut by its count of
+        // characters takes it for white space past the line.
+        if (laidOut.mixed && hasSelection() && textEnd > start &&
+            text()[textEnd - 1] == QLatin1Char('\t') && selectionStart() < textEnd &&
+            selectionEnd() >= textEnd && m_layout.direction(line) == Qt::LeftToRight &&
+            laidOut.line.isValid()) {
+            const int tab = static_cast<int>(textEnd - 1 - start) + laidOut.offset;
+            const qreal from = laidOut.line.cursorToX(tab);
+            const qreal to = laidOut.line.cursorToX(tab + 1);
+            if (to <= m_layout.width()) {
+                painter.fillRect(QRectF(origin.x() + from, origin.y(), to - from, lineHeight),
+                                 colours.brush(QPalette::Highlight));
+            }
+        }
+        // A selected paragraph break shows as a small block after the line's text, as in Qt's
+        // boxes; a line break made with Shift+Enter shows as nothing more than the line's text.
+        if (hasSelection() && textEnd < m_layout.lineEnd(line) &&
+            text()[textEnd] == QChar(0x2029) && selectionStart() <= textEnd &&
+            selectionEnd() > textEnd && laidOut.line.isValid()) {
             const qreal x = origin.x() + laidOut.line.naturalTextWidth();
             painter.fillRect(
                 QRectF(x, origin.y(), QFontMetricsF(font()).horizontalAdvance(u' '), lineHeight),

@@ -460,7 +460,7 @@ void TextControl::keyPress(QKeyEvent* event) {
         selectAll();
         break;
     // These three select what they delete as Qt's box does, by moving the caret: Up and Down
-    // start again from the caret's x, even when there was nothing to delete.
+    // start again from the caret's x, even when there was nothing to delete (as after Backspace).
     case EditKey::DeleteStartOfWord:
         m_desiredX = -1;
         if (hasSelection()) {
@@ -488,6 +488,7 @@ void TextControl::keyPress(QKeyEvent* event) {
         break;
     }
     case EditKey::Backspace:
+        m_desiredX = -1;
         if (hasSelection()) {
             deleteSelection();
         } else if (m_cursor == 0) {
@@ -593,13 +594,18 @@ TextControl::Target TextControl::lineTarget(qsizetype line) {
     Target target;
     target.keepX = true;
     target.position = m_layout.positionInLine(line, m_desiredX, preedit());
-    // Past the text of a line that wraps without white space: its end, not the next start.
-    target.atLineEnd = target.position == m_layout.lineEnd(line) && line + 1 < m_layout.lineCount();
+    // Past the text of a line that wraps without white space: its end, not the next start. (Past
+    // a line break, which a right-to-left line's end may find, is the next line's start.)
+    target.atLineEnd = target.position == m_layout.lineEnd(line) &&
+                       m_layout.lineTextEnd(line) == target.position &&
+                       line + 1 < m_layout.lineCount();
     return target;
 }
 
 // As Qt's box: the view moves by what it shows, and the caret line by line until it is as far
-// from the top of the view as before the first of a run of page moves.
+// from the top of the view as before the first of a run of page moves. Each step is an Up or Down
+// move from where the last one landed, which is not always the next line: past the end of a
+// right-to-left line a step lands on the line before it.
 TextControl::Target TextControl::pageTarget(bool down) {
     m_view.ensureCaretVisible();
     const qsizetype caret = caretLine();
@@ -611,32 +617,34 @@ TextControl::Target TextControl::pageTarget(bool down) {
     const int lineHeight = m_layout.lineHeight();
     const qsizetype lines = m_layout.lineCount();
     const qsizetype top = m_view.firstVisibleLine();
-    qsizetype to = caret;
+    bool toEnd = false;
     if (down) {
-        if (m_view.endInView()) {
-            to = lines - 1;
-        } else {
+        toEnd = m_view.endInView();
+        if (!toEnd) {
             m_view.scrollToLine(top + (height - m_view.lineTop(top)) / lineHeight);
-            to = std::min(caret + 1, lines - 1);
-            while (to + 1 < lines && m_view.lineTop(to) < lastY) {
-                ++to;
-            }
         }
     } else {
         if (top == 0) {
             lastY = 0;
         }
         m_view.scrollToLine(std::max<qsizetype>(0, top - height / lineHeight));
-        to = std::max<qsizetype>(caret - 1, 0);
-        while (to > 0 && m_view.lineTop(to) > lastY) {
-            --to;
-        }
     }
     Target target;
-    if (to == caret) {
-        target.stays = true;
-    } else {
-        target = lineTarget(to);
+    target.stays = true;
+    for (qsizetype at = caret; down ? at + 1 < lines : at > 0;) {
+        const Target step = lineTarget(down ? at + 1 : at - 1);
+        if (step.position == (target.stays ? m_cursor : target.position)) {
+            break; // the step did not move
+        }
+        target = step;
+        const qsizetype landed = m_layout.lineAt(step.position) - (step.atLineEnd ? 1 : 0);
+        if (down ? landed <= at : landed >= at) {
+            break;
+        }
+        at = landed;
+        if (down ? !toEnd && m_view.lineTop(at) >= lastY : m_view.lineTop(at) <= lastY) {
+            break;
+        }
     }
     target.page = true;
     return target;

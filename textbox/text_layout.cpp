@@ -383,8 +383,9 @@ TextLayout::LaidOutLine TextLayout::layOut(QTextLayout& layout, qsizetype line,
         laidOut.line.setPosition(QPointF(0, 0));
     }
     // A line that the paragraph goes on after is not the layout's last, as in Qt's: a point past
-    // its end is before the white space it wraps at.
-    if (cut && window.to > own) {
+    // its end is before the white space it wraps at, or before its line break. After a line
+    // break there is always a line, if only an empty one at the text's end.
+    if (cut && (window.to > own || own > window.end)) {
         QTextLine after = layout.createLine();
         if (after.isValid()) {
             after.setNumColumns(static_cast<int>(window.to - own));
@@ -439,6 +440,26 @@ qsizetype TextLayout::positionInLine(qsizetype line, qreal x, const Preedit& pre
         // the text: Qt's own search.
         const qsizetype at =
             laidOut.line.xToCursor(x, QTextLine::CursorBetweenCharacters) - laidOut.offset;
+        // A tab that ends a left-to-right line is text in Qt's layout of the paragraph when it
+        // ends within the edge (right of its middle is after it), and white space past the line
+        // when it reaches past the edge (right of its start is the line's end), whatever the box's
+        // layout of the line alone or cut by its count of characters takes it for.
+        if (direction(line) == Qt::LeftToRight && textEnd > start &&
+            m_text[textEnd - 1] == QLatin1Char('\t')) {
+            const int tab = static_cast<int>(textEnd - 1 - start) + laidOut.offset;
+            const qreal before = laidOut.line.cursorToX(tab);
+            const qreal after = laidOut.line.cursorToX(tab + 1);
+            const qsizetype end = lineEnd(line);
+            const bool endsParagraph =
+                line + 1 == lineCount() || m_text[end - 1].unicode() == 0x2029;
+            if (after > m_width && x >= before && (endsParagraph || end == textEnd)) {
+                return endsParagraph ? textEnd : textEnd - 1;
+            }
+            if (after <= m_width && start + at == textEnd - 1 && x >= (before + after) / 2 &&
+                x < after) {
+                return textEnd;
+            }
+        }
         // Past the end of a right-to-left line that the paragraph goes on after, Qt's layout
         // takes the place before the line's start: the end of the line above.
         // After a line break made with Shift+Enter at the line's end, as Qt's layout answers:

@@ -1688,6 +1688,15 @@ void TextBoxTest::rightToLeftAsQt_data() {
         mixed += hebrew + QLatin1Char(' ');
     }
     QTest::newRow("left to right with Hebrew across the wrap") << mixed + QStringLiteral("xyz");
+    QTest::newRow("Hebrew in a left-to-right line, then Shift+Enter at the end")
+        << QStringLiteral("\U0001D538V\u05e9t\u2028");
+    QTest::newRow("Arabic and a space before Shift+Enter at the end")
+        << QStringLiteral("K\u0628u \u2028");
+    QTest::newRow("a tab that fits, then a word too long for a line, with Hebrew")
+        << QStringLiteral("abc\t") + QStringLiteral("Fe\u0161\u010Dc4UAZ\u00E9HFJY").repeated(4) +
+               QStringLiteral("\u05D2QN");
+    QTest::newRow("Arabic, then two Shift+Enter breaks at the end")
+        << QStringLiteral("vEca\u0148\u2028\n\u00d3C\u0628\u2028\u2028");
 }
 
 namespace {

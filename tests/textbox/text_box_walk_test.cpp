@@ -1153,6 +1153,9 @@ void TextBoxWalkTest::scripted_data() {
         << pasted(QStringLiteral("\nabcdef"),
                   {click(7), key(Qt::Key_Up), key(Qt::Key_Backspace, Qt::ControlModifier),
                    key(Qt::Key_Down)});
+    QTest::newRow("Backspace with nothing before the caret: Down starts from the caret's x")
+        << pasted(QStringLiteral("\nabcdef"),
+                  {click(7), key(Qt::Key_Up), key(Qt::Key_Backspace), key(Qt::Key_Down)});
     QTest::newRow("Shift+click back into a double click's word: Up goes on from its old end")
         << pasted(QStringLiteral("one two"),
                   {mouse(Action::Kind::DoubleClick, 5), key(Qt::Key_End), key(Qt::Key_Return),
@@ -1169,6 +1172,17 @@ void TextBoxWalkTest::scripted_data() {
     QTest::newRow("a drag back into a double click's word brings its line into view") << pasted(
         QStringLiteral("a\nb\nc\nd\ne\nf\ng\nh\ni\nword"),
         {key(Qt::Key_Home, Qt::ControlModifier), mouse(Action::Kind::DoubleClick, 12, 12)});
+    QTest::newRow("PageUp from a Latin line of a right-to-left paragraph")
+        << pasted(QStringLiteral("\u05d4\U0001D538"),
+                  {key(Qt::Key_Home, Qt::ControlModifier), key(Qt::Key_Left),
+                   key(Qt::Key_Return, Qt::ShiftModifier), key(Qt::Key_Return, Qt::ShiftModifier),
+                   key(Qt::Key_PageUp)});
+    QTest::newRow("PageUp to past a right-to-left line's Shift+Enter break")
+        << pasted(QStringLiteral("S\n\u0633\u0644\u2028 G\u05e9c\u0161a \nM es"),
+                  {click(12), key(Qt::Key_PageUp)});
+    QTest::newRow("a drag to a tab past the edge at a mixed paragraph's end") << pasted(
+        QStringLiteral("EA\n\u013aTwMNe\u0639\U0001D538Om\u05d4\u0301BL\u009f\u009f\u009f\t\n"),
+        {mouse(Action::Kind::Drag, 9, 18)});
     QTest::newRow("a tab past the edge ends its line")
         << pasted(QStringLiteral("WWWWWWWWW\t\t  word"), {});
 }
