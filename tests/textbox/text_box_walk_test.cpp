@@ -15,6 +15,7 @@
 #include <QDeadlineTimer>
 #include <QFontMetricsF>
 #include <QMimeData>
+#include <QPaintEngine>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QScrollBar>
@@ -26,6 +27,7 @@
 #include <QTextDocument>
 
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -205,6 +207,130 @@ public:
 private:
     QPlainTextEdit* m_edit;
 };
+
+// What a widget paints, as geometry rather than pixels (the box draws without shaping, Qt's box
+// may not place glyphs to the same fraction of a pixel): the runs of text and the thin bars in
+// the text's colour (carets), where they fall before any clipping, in the widget's coordinates.
+struct Painted {
+    struct Run {
+        QRectF rect; // from the run's pen position, its advance wide, a line high
+        QString text;
+        qreal inkRight; // where its last character that is not white space ends
+    };
+    std::vector<Run> runs;
+    std::vector<QRectF> carets;
+};
+
+class PaintRecorder final : public QPaintEngine {
+public:
+    PaintRecorder(Painted& painted, const QColor& caretColour)
+        : QPaintEngine(QPaintEngine::AllFeatures), m_painted(painted), m_caretColour(caretColour) {}
+    bool begin(QPaintDevice* /*device*/) override { return true; }
+    bool end() override { return true; }
+    Type type() const override { return QPaintEngine::User; }
+    void updateState(const QPaintEngineState& state) override {
+        if (state.state() & QPaintEngine::DirtyTransform) {
+            m_transform = state.transform();
+        }
+        if (state.state() & QPaintEngine::DirtyBrush) {
+            m_brush = state.brush();
+        }
+    }
+    void drawRects(const QRectF* rects, int count) override {
+        for (int i = 0; i < count; ++i) {
+            const QRectF rect = m_transform.mapRect(rects[i]);
+            if (rect.width() <= 2 && m_brush.style() == Qt::SolidPattern &&
+                m_brush.color() == m_caretColour) {
+                m_painted.carets.push_back(rect);
+            }
+        }
+    }
+    void drawRects(const QRect* rects, int count) override {
+        for (int i = 0; i < count; ++i) {
+            const QRectF rect(rects[i]);
+            drawRects(&rect, 1);
+        }
+    }
+    void drawTextItem(const QPointF& point, const QTextItem& item) override {
+        const QString text = item.text();
+        QString ink = text;
+        while (!ink.isEmpty() && ink.back().isSpace()) {
+            ink.chop(1);
+        }
+        const QFontMetricsF metrics(item.font());
+        const QRectF rect = m_transform.mapRect(QRectF(
+            point.x(), point.y() - item.ascent(), item.width(), item.ascent() + item.descent()));
+        // Right to left, the white space at the end of a run is at its left.
+        const bool rightToLeft = item.renderFlags() & QTextItem::RightToLeft;
+        const qreal inkRight = rightToLeft || ink.isEmpty()
+                                   ? rect.right()
+                                   : rect.left() + metrics.horizontalAdvance(ink);
+        if (!ink.isEmpty()) {
+            m_painted.runs.push_back({rect, text, inkRight});
+        }
+    }
+    void drawPixmap(const QRectF& /*r*/, const QPixmap& /*pm*/, const QRectF& /*sr*/) override {}
+    void drawPath(const QPainterPath& /*path*/) override {}
+    void drawPolygon(const QPointF* /*points*/, int /*count*/, PolygonDrawMode /*mode*/) override {}
+
+private:
+    Painted& m_painted;
+    QColor m_caretColour;
+    QTransform m_transform;
+    QBrush m_brush;
+};
+
+class PaintProbe final : public QPaintDevice {
+public:
+    PaintProbe(const QWidget& widget, const QColor& caretColour)
+        : m_widget(widget), m_engine(m_painted, caretColour) {}
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+    const Painted& painted() const { return m_painted; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+        case PdmWidth:
+            return m_widget.width();
+        case PdmHeight:
+            return m_widget.height();
+        case PdmWidthMM:
+            return m_widget.widthMM();
+        case PdmHeightMM:
+            return m_widget.heightMM();
+        case PdmNumColors:
+            return m_widget.colorCount();
+        case PdmDepth:
+            return m_widget.depth();
+        case PdmDpiX:
+            return m_widget.logicalDpiX();
+        case PdmDpiY:
+            return m_widget.logicalDpiY();
+        case PdmPhysicalDpiX:
+            return m_widget.physicalDpiX();
+        case PdmPhysicalDpiY:
+            return m_widget.physicalDpiY();
+        case PdmDevicePixelRatio:
+            return m_widget.devicePixelRatio();
+        case PdmDevicePixelRatioScaled:
+            return static_cast<int>(m_widget.devicePixelRatioF() * devicePixelRatioFScale());
+        default:
+            return QPaintDevice::metric(metric);
+        }
+    }
+
+private:
+    const QWidget& m_widget;
+    Painted m_painted;
+    mutable PaintRecorder m_engine;
+};
+
+// What a box's view paints now.
+Painted paintedBy(QWidget* viewport) {
+    PaintProbe probe(*viewport, viewport->palette().color(QPalette::Text));
+    viewport->render(&probe, QPoint(), QRegion(), QWidget::RenderFlags());
+    return probe.painted();
+}
 
 // Where a user clicks to put the caret before `position`: inside the character there, in its
 // first quarter; past the end of a line's text, just after it.
@@ -750,9 +876,11 @@ private:
     };
     Points pointsOf(const Action& action) const;
     void perform(const Side& side, const Action& action, const Points& points);
-    static void drop(const Side& side, const Action& action, const QPoint& point);
+    void drop(const Side& side, const Action& action, const QPoint& point);
     QString differences() const;
     QString lineDifferences() const;
+    QString paintDifferences();
+    int qtShowsLower() const;
     // Performs the action on both boxes; how they then differ, or nothing.
     QString step(const Action& action);
     static QString report(const QString& replay, const std::vector<Action>& done,
@@ -767,12 +895,17 @@ private:
     QString m_qtCopied;
     QDeadlineTimer m_tripleClickEnds; // until then a click may still be taken as a third one
     bool m_clickWaiting = false;      // no press since the last double or triple click
+    // What each box painted while a drag was over it in the last step, box first.
+    std::optional<Painted> m_dragPainted[2];
+    int m_dragLower = 0;                                               // qtShowsLower() then
     bool m_trace = qEnvironmentVariableIsSet("SIFROVANIE_WALK_TRACE"); // each step as it goes
 };
 
 void TextBoxWalkTest::initTestCase() {
     // Short, so that waiting for a triple click to become impossible costs little.
     QGuiApplication::styleHints()->setMouseDoubleClickInterval(10);
+    // A caret that does not blink, so that whether it is painted depends on the focus alone.
+    QGuiApplication::styleHints()->setCursorFlashTime(0);
 }
 
 void TextBoxWalkTest::init() {
@@ -819,6 +952,8 @@ void TextBoxWalkTest::drop(const Side& side, const Action& action, const QPoint&
     }
     QDragMoveEvent move(point, actions, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(side.viewport(), &move);
+    m_dragPainted[&side == m_boxSide.get() ? 0 : 1] = paintedBy(side.viewport());
+    m_dragLower = qtShowsLower();
     if (!move.isAccepted()) {
         QDragLeaveEvent leave;
         QApplication::sendEvent(side.viewport(), &leave);
@@ -965,6 +1100,114 @@ QString TextBoxWalkTest::lineDifferences() const {
         .arg(kept.join(QLatin1Char(' ')), expected.join(QLatin1Char(' ')));
 }
 
+namespace {
+
+// The carets painted, each as the pixel column it fills and its top, `lower` pixels higher.
+QString caretsOf(const Painted& painted, int lower = 0) {
+    QStringList carets;
+    for (const QRectF& caret : painted.carets) {
+        carets << QStringLiteral("(%1, %2)")
+                      .arg(qRound(caret.left()))
+                      .arg(qRound(caret.top()) - lower);
+    }
+    return carets.isEmpty() ? QStringLiteral("none") : carets.join(QLatin1Char(' '));
+}
+
+// Each line painted, top to bottom, as the x where its text starts and where its last character
+// that is not white space ends, for the lines whose middle a view `height` high shows.
+QString lineEnds(const Painted& painted, int height) {
+    std::map<int, std::pair<qreal, qreal>> lines; // by top
+    for (const Painted::Run& run : painted.runs) {
+        if (run.rect.center().y() < 0 || run.rect.center().y() >= height) {
+            continue;
+        }
+        const int top = qRound(run.rect.top());
+        auto [found, added] = lines.try_emplace(top, run.rect.left(), run.inkRight);
+        if (!added) {
+            found->second.first = std::min(found->second.first, run.rect.left());
+            found->second.second = std::max(found->second.second, run.inkRight);
+        }
+    }
+    QStringList out;
+    for (const auto& [top, ends] : lines) {
+        out << QStringLiteral("%1-%2").arg(qRound(ends.first)).arg(qRound(ends.second));
+    }
+    return out.join(QLatin1Char(' '));
+}
+
+// Text or a caret that the box paints past its view's edges, where nobody sees it.
+QString paintedOutside(const Painted& painted, int width) {
+    QStringList out;
+    for (const Painted::Run& run : painted.runs) {
+        if (run.rect.left() < 0 || run.inkRight > width) {
+            out << QStringLiteral("%1 from x %2 to %3")
+                       .arg(visible(run.text))
+                       .arg(run.rect.left())
+                       .arg(run.inkRight);
+        }
+    }
+    for (const QRectF& caret : painted.carets) {
+        if (qRound(caret.left()) < 0 || qRound(caret.left()) >= width) {
+            out << QStringLiteral("a caret at x %1").arg(caret.left());
+        }
+    }
+    return out.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+// Qt's box shows every line a pixel lower while the first line in view is not its paragraph's
+// first (the leading over it is not counted); the box does not. How much lower, then.
+int TextBoxWalkTest::qtShowsLower() const {
+    const qsizetype first = m_box->verticalScrollBar()->value();
+    return first > 0 && m_box->text().at(m_box->lineStart(first) - 1) != QChar(0x2029) ? 1 : 0;
+}
+
+// What the two boxes show: the caret's rectangle as the box and its input method tell it; the
+// caret painted only with the focus (the drop caret only while a drag is over the box), at the
+// same place; the lines in view painted from the same x to the same x; nothing of the box's
+// painted past its view's edges. It gives the box the focus, as the next step does.
+QString TextBoxWalkTest::paintDifferences() {
+    QStringList out;
+    const auto compare = [&](const QString& what, const auto& box, const auto& qt) {
+        if (box != qt) {
+            QString line = what + QStringLiteral(": box ");
+            QDebug(&line).noquote().nospace() << box;
+            line += QStringLiteral(", Qt's box ");
+            QDebug(&line).noquote().nospace() << qt;
+            out << line;
+        }
+    };
+    const int lower = qtShowsLower();
+    compare(QStringLiteral("caret rectangle"), m_box->cursorRect(),
+            m_qt->cursorRect().translated(0, -lower));
+    compare(QStringLiteral("input method's caret rectangle"),
+            m_box->inputMethodQuery(Qt::ImCursorRectangle).toRect(),
+            m_qt->inputMethodQuery(Qt::ImCursorRectangle).toRect().translated(0, -lower));
+    // Qt's box has the focus after the step; then the box takes it.
+    const Painted qtFocused = paintedBy(m_qt->viewport());
+    const Painted boxUnfocused = paintedBy(m_box->viewport());
+    m_box->setFocus(Qt::OtherFocusReason);
+    const Painted boxFocused = paintedBy(m_box->viewport());
+    const Painted qtUnfocused = paintedBy(m_qt->viewport());
+    compare(QStringLiteral("carets painted with the focus"), caretsOf(boxFocused),
+            caretsOf(qtFocused, lower));
+    compare(QStringLiteral("carets painted without the focus"), caretsOf(boxUnfocused),
+            caretsOf(qtUnfocused, lower));
+    if (m_dragPainted[0] && m_dragPainted[1]) {
+        compare(QStringLiteral("carets painted while a drag is over the box"),
+                caretsOf(*m_dragPainted[0]), caretsOf(*m_dragPainted[1], m_dragLower));
+    }
+    const int height = m_box->viewport()->height();
+    compare(QStringLiteral("lines painted from x to x"), lineEnds(boxFocused, height),
+            lineEnds(qtFocused, height));
+    const QString outside = paintedOutside(boxFocused, m_box->viewport()->width());
+    if (!outside.isEmpty()) {
+        out << QStringLiteral("painted past the view's edges: ") + outside;
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
 QString TextBoxWalkTest::step(const Action& action) {
     const bool presses =
         action.kind == Action::Kind::Click || action.kind == Action::Kind::DoubleClick ||
@@ -1010,8 +1253,16 @@ QString TextBoxWalkTest::step(const Action& action) {
                                  return starts.join(QLatin1Char(' '));
                              }();
     }
-    const QString found = differences();
-    return found.isEmpty() ? lineDifferences() : found;
+    QString found = differences();
+    if (found.isEmpty()) {
+        found = lineDifferences();
+    }
+    if (found.isEmpty()) {
+        found = paintDifferences();
+    }
+    m_dragPainted[0].reset();
+    m_dragPainted[1].reset();
+    return found;
 }
 
 QString TextBoxWalkTest::report(const QString& replay, const std::vector<Action>& done,
