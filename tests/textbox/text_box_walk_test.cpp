@@ -880,7 +880,10 @@ private:
     QString differences() const;
     QString lineDifferences() const;
     QString paintDifferences();
-    int qtShowsLower() const;
+    bool qtDrawsElsewhere(qsizetype position) const;
+    QString caretDifference(const QString& what, const std::vector<QPoint>& box,
+                            const std::vector<QPoint>& qt) const;
+    QString lineEndDifference(const Painted& box, const Painted& qt) const;
     // Performs the action on both boxes; how they then differ, or nothing.
     QString step(const Action& action);
     static QString report(const QString& replay, const std::vector<Action>& done,
@@ -897,7 +900,6 @@ private:
     bool m_clickWaiting = false;      // no press since the last double or triple click
     // What each box painted while a drag was over it in the last step, box first.
     std::optional<Painted> m_dragPainted[2];
-    int m_dragLower = 0;                                               // qtShowsLower() then
     bool m_trace = qEnvironmentVariableIsSet("SIFROVANIE_WALK_TRACE"); // each step as it goes
 };
 
@@ -953,7 +955,6 @@ void TextBoxWalkTest::drop(const Side& side, const Action& action, const QPoint&
     QDragMoveEvent move(point, actions, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(side.viewport(), &move);
     m_dragPainted[&side == m_boxSide.get() ? 0 : 1] = paintedBy(side.viewport());
-    m_dragLower = qtShowsLower();
     if (!move.isAccepted()) {
         QDragLeaveEvent leave;
         QApplication::sendEvent(side.viewport(), &leave);
@@ -1102,21 +1103,45 @@ QString TextBoxWalkTest::lineDifferences() const {
 
 namespace {
 
-// The carets painted, each as the pixel column it fills and its top, `lower` pixels higher.
-QString caretsOf(const Painted& painted, int lower = 0) {
-    QStringList carets;
-    for (const QRectF& caret : painted.carets) {
-        carets << QStringLiteral("(%1, %2)")
-                      .arg(qRound(caret.left()))
-                      .arg(qRound(caret.top()) - lower);
-    }
-    return carets.isEmpty() ? QStringLiteral("none") : carets.join(QLatin1Char(' '));
+// Qt's box places its lines at fractional heights and rounds them as it scrolls, so its lines
+// may sit a pixel above or below the box's: the same line, then. The same x.
+bool sameCaret(const QRect& box, const QRect& qt) {
+    return box.left() == qt.left() && box.size() == qt.size() &&
+           std::abs(box.top() - qt.top()) <= 1;
 }
 
-// Each line painted, top to bottom, as the x where its text starts and where its last character
-// that is not white space ends, for the lines whose middle a view `height` high shows.
-QString lineEnds(const Painted& painted, int height) {
-    std::map<int, std::pair<qreal, qreal>> lines; // by top
+QString shown(const QRect& rect) {
+    return QStringLiteral("(%1, %2 %3x%4)")
+        .arg(rect.left())
+        .arg(rect.top())
+        .arg(rect.width())
+        .arg(rect.height());
+}
+
+// The carets painted where a view `height` high shows them, each as the pixel column it fills
+// and its top.
+std::vector<QPoint> caretsOf(const Painted& painted, int height) {
+    std::vector<QPoint> carets;
+    for (const QRectF& caret : painted.carets) {
+        if (caret.bottom() > 0 && caret.top() < height) {
+            carets.emplace_back(qRound(caret.left()), qRound(caret.top()));
+        }
+    }
+    return carets;
+}
+
+QString shown(const std::vector<QPoint>& carets) {
+    QStringList out;
+    for (const QPoint& caret : carets) {
+        out << QStringLiteral("(%1, %2)").arg(caret.x()).arg(caret.y());
+    }
+    return out.isEmpty() ? QStringLiteral("none") : out.join(QLatin1Char(' '));
+}
+
+// Each line painted in a view `height` high (its middle in view), by its top: the x where its
+// text starts and where its last character that is not white space ends.
+std::map<int, std::pair<int, int>> lineEnds(const Painted& painted, int height) {
+    std::map<int, std::pair<qreal, qreal>> lines;
     for (const Painted::Run& run : painted.runs) {
         if (run.rect.center().y() < 0 || run.rect.center().y() >= height) {
             continue;
@@ -1128,11 +1153,11 @@ QString lineEnds(const Painted& painted, int height) {
             found->second.second = std::max(found->second.second, run.inkRight);
         }
     }
-    QStringList out;
+    std::map<int, std::pair<int, int>> out;
     for (const auto& [top, ends] : lines) {
-        out << QStringLiteral("%1-%2").arg(qRound(ends.first)).arg(qRound(ends.second));
+        out[top] = {qRound(ends.first), qRound(ends.second)};
     }
-    return out.join(QLatin1Char(' '));
+    return out;
 }
 
 // Text or a caret that the box paints past its view's edges, where nobody sees it.
@@ -1156,11 +1181,50 @@ QString paintedOutside(const Painted& painted, int width) {
 
 } // namespace
 
-// Qt's box shows every line a pixel lower while the first line in view is not its paragraph's
-// first (the leading over it is not counted); the box does not. How much lower, then.
-int TextBoxWalkTest::qtShowsLower() const {
-    const qsizetype first = m_box->verticalScrollBar()->value();
-    return first > 0 && m_box->text().at(m_box->lineStart(first) - 1) != QChar(0x2029) ? 1 : 0;
+// Whether Qt's box draws a caret before `position` at another x than its layout holds: right of
+// a line's first tab that it draws to another stop (tabAfterFallback).
+bool TextBoxWalkTest::qtDrawsElsewhere(qsizetype position) const {
+    const qsizetype shifted = tabAfterFallback(*m_box, m_box->lineAt(position));
+    return shifted >= 0 && position > shifted;
+}
+
+// The carets as both painted them: the same number, each at the same x on the same line.
+QString TextBoxWalkTest::caretDifference(const QString& what, const std::vector<QPoint>& box,
+                                         const std::vector<QPoint>& qt) const {
+    bool same = box.size() == qt.size();
+    for (std::size_t i = 0; same && i < box.size(); ++i) {
+        same = (box[i].x() == qt[i].x() || qtDrawsElsewhere(m_box->positionAt(box[i]))) &&
+               std::abs(box[i].y() - qt[i].y()) <= 1;
+    }
+    return same ? QString()
+                : QStringLiteral("%1: box %2, Qt's box %3").arg(what, shown(box), shown(qt));
+}
+
+// The lines in view as both painted them: each line from the same x to the same x.
+QString TextBoxWalkTest::lineEndDifference(const Painted& box, const Painted& qt) const {
+    const int height = m_box->viewport()->height();
+    const std::map<int, std::pair<int, int>> boxLines = lineEnds(box, height);
+    const std::map<int, std::pair<int, int>> qtLines = lineEnds(qt, height);
+    QStringList boxShown;
+    QStringList qtShown;
+    bool same = boxLines.size() == qtLines.size();
+    auto there = qtLines.begin();
+    for (const auto& [top, ends] : boxLines) {
+        boxShown << QStringLiteral("%1-%2").arg(ends.first).arg(ends.second);
+        if (there == qtLines.end()) {
+            continue;
+        }
+        qtShown << QStringLiteral("%1-%2").arg(there->second.first).arg(there->second.second);
+        const qsizetype line = m_box->lineAt(m_box->positionAt(QPoint(0, top + 1)));
+        const bool drawnElsewhere = tabAfterFallback(*m_box, line) >= 0;
+        if (std::abs(top - there->first) > 1 || (ends != there->second && !drawnElsewhere)) {
+            same = false;
+        }
+        ++there;
+    }
+    return same ? QString()
+                : QStringLiteral("lines painted from x to x: box %1, Qt's box %2")
+                      .arg(boxShown.join(QLatin1Char(' ')), qtShown.join(QLatin1Char(' ')));
 }
 
 // What the two boxes show: the caret's rectangle as the box and its input method tell it; the
@@ -1169,42 +1233,38 @@ int TextBoxWalkTest::qtShowsLower() const {
 // painted past its view's edges. It gives the box the focus, as the next step does.
 QString TextBoxWalkTest::paintDifferences() {
     QStringList out;
-    const auto compare = [&](const QString& what, const auto& box, const auto& qt) {
-        if (box != qt) {
-            QString line = what + QStringLiteral(": box ");
-            QDebug(&line).noquote().nospace() << box;
-            line += QStringLiteral(", Qt's box ");
-            QDebug(&line).noquote().nospace() << qt;
-            out << line;
+    const bool elsewhere = qtDrawsElsewhere(m_box->cursorPosition());
+    const auto compareRects = [&](const QString& what, const QRect& box, const QRect& qt) {
+        if (!sameCaret(box, elsewhere ? qt.translated(box.left() - qt.left(), 0) : qt)) {
+            out << QStringLiteral("%1: box %2, Qt's box %3").arg(what, shown(box), shown(qt));
         }
     };
-    const int lower = qtShowsLower();
-    compare(QStringLiteral("caret rectangle"), m_box->cursorRect(),
-            m_qt->cursorRect().translated(0, -lower));
-    compare(QStringLiteral("input method's caret rectangle"),
-            m_box->inputMethodQuery(Qt::ImCursorRectangle).toRect(),
-            m_qt->inputMethodQuery(Qt::ImCursorRectangle).toRect().translated(0, -lower));
+    compareRects(QStringLiteral("caret rectangle"), m_box->cursorRect(), m_qt->cursorRect());
+    compareRects(QStringLiteral("input method's caret rectangle"),
+                 m_box->inputMethodQuery(Qt::ImCursorRectangle).toRect(),
+                 m_qt->inputMethodQuery(Qt::ImCursorRectangle).toRect());
     // Qt's box has the focus after the step; then the box takes it.
+    const int height = m_box->viewport()->height();
     const Painted qtFocused = paintedBy(m_qt->viewport());
     const Painted boxUnfocused = paintedBy(m_box->viewport());
     m_box->setFocus(Qt::OtherFocusReason);
     const Painted boxFocused = paintedBy(m_box->viewport());
     const Painted qtUnfocused = paintedBy(m_qt->viewport());
-    compare(QStringLiteral("carets painted with the focus"), caretsOf(boxFocused),
-            caretsOf(qtFocused, lower));
-    compare(QStringLiteral("carets painted without the focus"), caretsOf(boxUnfocused),
-            caretsOf(qtUnfocused, lower));
+    out << caretDifference(QStringLiteral("carets painted with the focus"),
+                           caretsOf(boxFocused, height), caretsOf(qtFocused, height));
+    out << caretDifference(QStringLiteral("carets painted without the focus"),
+                           caretsOf(boxUnfocused, height), caretsOf(qtUnfocused, height));
     if (m_dragPainted[0] && m_dragPainted[1]) {
-        compare(QStringLiteral("carets painted while a drag is over the box"),
-                caretsOf(*m_dragPainted[0]), caretsOf(*m_dragPainted[1], m_dragLower));
+        out << caretDifference(QStringLiteral("carets painted while a drag is over the box"),
+                               caretsOf(*m_dragPainted[0], height),
+                               caretsOf(*m_dragPainted[1], height));
     }
-    const int height = m_box->viewport()->height();
-    compare(QStringLiteral("lines painted from x to x"), lineEnds(boxFocused, height),
-            lineEnds(qtFocused, height));
+    out << lineEndDifference(boxFocused, qtFocused);
     const QString outside = paintedOutside(boxFocused, m_box->viewport()->width());
     if (!outside.isEmpty()) {
         out << QStringLiteral("painted past the view's edges: ") + outside;
     }
+    out.removeAll(QString());
     return out.join(QLatin1Char('\n'));
 }
 
