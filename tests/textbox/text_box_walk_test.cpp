@@ -12,6 +12,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDeadlineTimer>
 #include <QFontMetricsF>
 #include <QMimeData>
@@ -25,6 +26,7 @@
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QWheelEvent>
 
 #include <deque>
 #include <map>
@@ -43,6 +45,8 @@ struct Action {
         TripleClick, // then a drag to `to` if it is not -1
         Drag,        // press at `at`, move to `to`, release
         Drop,        // `text` dragged in from another program, dropped at `at`
+        Menu,        // the Menu key, or Shift+F10 with Shift; the menu closed with Escape
+        Wheel,       // the mouse wheel turned a notch, down when `at` is 1, up when -1
     };
     Kind kind = Kind::Key;
     Qt::Key key = Qt::Key_unknown;
@@ -99,6 +103,11 @@ QString describe(const Action& action) {
         return QStringLiteral("drag from %1%2 to %3").arg(action.at).arg(through).arg(action.to);
     case Action::Kind::Drop:
         return QStringLiteral("drop %1 at %2").arg(visible(action.text)).arg(action.at);
+    case Action::Kind::Menu:
+        return action.modifiers & Qt::ShiftModifier ? QStringLiteral("Shift+F10, Escape")
+                                                    : QStringLiteral("Menu, Escape");
+    case Action::Kind::Wheel:
+        return action.at > 0 ? QStringLiteral("wheel down") : QStringLiteral("wheel up");
     }
     return {};
 }
@@ -426,7 +435,7 @@ std::vector<qsizetype> boundaries(const QString& text) {
 // selection to a paragraph's end (Qt's box may keep the old scroll range).
 class Generator {
 public:
-    explicit Generator(quint32 seed) : m_random(seed) {}
+    explicit Generator(quint32 seed) : m_random(seed), m_rare(seed) {}
 
     // What the last action was, for the rules below.
     Action next(const TextBox& box) {
@@ -462,6 +471,7 @@ public:
 
 private:
     Action choose(const TextBox& box);
+    std::optional<Action> rare(const TextBox& box);
     int below(int n) { return static_cast<int>(m_random.bounded(n)); }
     bool chance(int percent) { return below(100) < percent; }
     QString character();
@@ -474,6 +484,8 @@ private:
     bool pageMissesLine(const TextBox& box, Qt::Key key) const;
 
     QRandomGenerator m_random;
+    // For the rarer actions, drawn apart so that the others come in the same order.
+    QRandomGenerator m_rare;
     // Right-to-left letters in the alphabet, on request until the walk is green with them.
     bool m_rightToLeft = qEnvironmentVariableIsSet("SIFROVANIE_WALK_RTL");
     // Whether a double or triple click's words or paragraphs are remembered, and whether an
@@ -694,7 +706,24 @@ qsizetype Generator::visiblePosition(const TextBox& box) {
     return std::max(position, start);
 }
 
+// Now and then: the wheel, which may scroll the caret out of view; the Menu key or Shift+F10,
+// which bring it back into view and open the menu there.
+std::optional<Action> Generator::rare(const TextBox& /*box*/) {
+    const int kind = static_cast<int>(m_rare.bounded(100));
+    if (kind < 3) {
+        return Action{Action::Kind::Wheel, Qt::Key_unknown, {}, {}, m_rare.bounded(3) ? 1 : -1};
+    }
+    if (kind < 4) {
+        return Action{Action::Kind::Menu, Qt::Key_unknown,
+                      m_rare.bounded(2) ? Qt::ShiftModifier : Qt::NoModifier};
+    }
+    return std::nullopt;
+}
+
 Action Generator::choose(const TextBox& box) {
+    if (const std::optional<Action> action = rare(box)) {
+        return *action;
+    }
     const qsizetype size = box.text().size();
     if (size > 600 && chance(20)) {
         return key(Qt::Key_A, Qt::ControlModifier); // and the next typing replaces it all
@@ -877,6 +906,7 @@ private:
     Points pointsOf(const Action& action) const;
     void perform(const Side& side, const Action& action, const Points& points);
     void drop(const Side& side, const Action& action, const QPoint& point);
+    void menu(const Side& side, const Action& action);
     QString differences() const;
     QString lineDifferences() const;
     QString paintDifferences();
@@ -900,6 +930,8 @@ private:
     bool m_clickWaiting = false;      // no press since the last double or triple click
     // What each box painted while a drag was over it in the last step, box first.
     std::optional<Painted> m_dragPainted[2];
+    // Where each box's menu opened in the last step, from the box's top left.
+    std::optional<QPoint> m_menuAt[2];
     bool m_trace = qEnvironmentVariableIsSet("SIFROVANIE_WALK_TRACE"); // each step as it goes
 };
 
@@ -964,12 +996,36 @@ void TextBoxWalkTest::drop(const Side& side, const Action& action, const QPoint&
     QApplication::sendEvent(side.viewport(), &dropEvent);
 }
 
+// The Menu key or Shift+F10: the platform asks the box where its caret is and sends it a context
+// menu event there. The user closes the menu with Escape.
+void TextBoxWalkTest::menu(const Side& side, const Action& action) {
+    QWidget* widget = side.widget();
+    const QPoint at = widget->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, at, widget->mapToGlobal(at),
+                            action.modifiers);
+    QApplication::sendEvent(widget, &event);
+    QWidget* menu = QApplication::activePopupWidget();
+    std::optional<QPoint>& opened = m_menuAt[&side == m_boxSide.get() ? 0 : 1];
+    opened = menu ? menu->pos() - widget->mapToGlobal(QPoint(0, 0)) : QPoint(-1, -1);
+    if (menu) {
+        QTest::keyClick(menu, Qt::Key_Escape);
+    }
+    // A desktop keeps the window active under its menus; the offscreen platform hands the
+    // activation to the menu and does not give it back.
+    QCoreApplication::processEvents();
+    if (QApplication::activeWindow() != m_window.get()) {
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    }
+}
+
 // A user points at what they see: one point for both boxes, from the box's lines as they are
 // before the action (a click point found by each box's own geometry could round to a pixel
 // that one box gives to the next character).
 TextBoxWalkTest::Points TextBoxWalkTest::pointsOf(const Action& action) const {
     Points points;
-    if (action.kind == Action::Kind::Key || action.kind == Action::Kind::Copy) {
+    if (action.kind == Action::Kind::Key || action.kind == Action::Kind::Copy ||
+        action.kind == Action::Kind::Menu || action.kind == Action::Kind::Wheel) {
         return points;
     }
     points.at = pointAt(*m_boxSide, action.at);
@@ -1026,6 +1082,17 @@ void TextBoxWalkTest::perform(const Side& side, const Action& action, const Poin
     case Action::Kind::Drop:
         drop(side, action, points.at);
         break;
+    case Action::Kind::Menu:
+        menu(side, action);
+        break;
+    case Action::Kind::Wheel: {
+        const QPoint middle = viewport->rect().center();
+        QWheelEvent wheel(middle, viewport->mapToGlobal(middle), QPoint(),
+                          QPoint(0, -120 * static_cast<int>(action.at)), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &wheel);
+        break;
+    }
     }
 }
 
@@ -1118,12 +1185,12 @@ QString shown(const QRect& rect) {
         .arg(rect.height());
 }
 
-// The carets painted where a view `height` high shows them, each as the pixel column it fills
-// and its top.
+// The carets painted where a view `height` high shows them (their middle in view: Qt's box may
+// show a pixel of the line above), each as the pixel column it fills and its top.
 std::vector<QPoint> caretsOf(const Painted& painted, int height) {
     std::vector<QPoint> carets;
     for (const QRectF& caret : painted.carets) {
-        if (caret.bottom() > 0 && caret.top() < height) {
+        if (caret.center().y() >= 0 && caret.center().y() < height) {
             carets.emplace_back(qRound(caret.left()), qRound(caret.top()));
         }
     }
@@ -1233,7 +1300,21 @@ QString TextBoxWalkTest::lineEndDifference(const Painted& box, const Painted& qt
 // painted past its view's edges. It gives the box the focus, as the next step does.
 QString TextBoxWalkTest::paintDifferences() {
     QStringList out;
+    // The menu opens at the caret: on the same line, at the same x.
     const bool elsewhere = qtDrawsElsewhere(m_box->cursorPosition());
+    if (m_menuAt[0].has_value() != m_menuAt[1].has_value() ||
+        (m_menuAt[0] &&
+         !sameCaret(
+             QRect(*m_menuAt[0], QSize(1, 1)),
+             QRect(*m_menuAt[1] + QPoint(elsewhere ? m_menuAt[0]->x() - m_menuAt[1]->x() : 0, 0),
+                   QSize(1, 1))))) {
+        out << QStringLiteral("menu opened at: box (%1, %2), Qt's box (%3, %4)")
+                   .arg(m_menuAt[0].value_or(QPoint()).x())
+                   .arg(m_menuAt[0].value_or(QPoint()).y())
+                   .arg(m_menuAt[1].value_or(QPoint()).x())
+                   .arg(m_menuAt[1].value_or(QPoint()).y());
+    }
+
     const auto compareRects = [&](const QString& what, const QRect& box, const QRect& qt) {
         if (!sameCaret(box, elsewhere ? qt.translated(box.left() - qt.left(), 0) : qt)) {
             out << QStringLiteral("%1: box %2, Qt's box %3").arg(what, shown(box), shown(qt));
@@ -1322,6 +1403,8 @@ QString TextBoxWalkTest::step(const Action& action) {
     }
     m_dragPainted[0].reset();
     m_dragPainted[1].reset();
+    m_menuAt[0].reset();
+    m_menuAt[1].reset();
     return found;
 }
 
