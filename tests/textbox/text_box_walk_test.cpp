@@ -708,14 +708,21 @@ qsizetype Generator::visiblePosition(const TextBox& box) {
 
 // Now and then: the wheel, which may scroll the caret out of view; the Menu key or Shift+F10,
 // which bring it back into view and open the menu there.
-std::optional<Action> Generator::rare(const TextBox& /*box*/) {
+std::optional<Action> Generator::rare(const TextBox& box) {
+    const Action menu{Action::Kind::Menu, Qt::Key_unknown,
+                      m_rare.bounded(2) ? Qt::ShiftModifier : Qt::NoModifier};
+    // Often when the wheel has taken the caret out of view.
+    const QRect caret = box.cursorRect();
+    if ((caret.bottom() < 0 || caret.top() >= box.viewport()->height()) &&
+        m_rare.bounded(100) < 30) {
+        return menu;
+    }
     const int kind = static_cast<int>(m_rare.bounded(100));
     if (kind < 3) {
         return Action{Action::Kind::Wheel, Qt::Key_unknown, {}, {}, m_rare.bounded(3) ? 1 : -1};
     }
     if (kind < 4) {
-        return Action{Action::Kind::Menu, Qt::Key_unknown,
-                      m_rare.bounded(2) ? Qt::ShiftModifier : Qt::NoModifier};
+        return menu;
     }
     return std::nullopt;
 }
