@@ -47,6 +47,7 @@ struct Action {
         Drop,        // `text` dragged in from another program, dropped at `at`
         Menu,        // the Menu key, or Shift+F10 with Shift; the menu closed with Escape
         Wheel,       // the mouse wheel turned a notch, down when `at` is 1, up when -1
+        Font,        // both boxes given the same font at `at` points
     };
     Kind kind = Kind::Key;
     Qt::Key key = Qt::Key_unknown;
@@ -108,6 +109,8 @@ QString describe(const Action& action) {
                                                     : QStringLiteral("Menu, Escape");
     case Action::Kind::Wheel:
         return action.at > 0 ? QStringLiteral("wheel down") : QStringLiteral("wheel up");
+    case Action::Kind::Font:
+        return QStringLiteral("font of %1 points").arg(action.at);
     }
     return {};
 }
@@ -446,6 +449,20 @@ public:
             m_pageTop = -1; // the caret left where the last page move put it
         }
         Action action = choose(box);
+        // Qt's box moves Up and Down from the x the caret had in the old font until something
+        // else moves it: Right instead.
+        const bool upOrDown = action.kind == Action::Kind::Key &&
+                              (action.key == Qt::Key_Up || action.key == Qt::Key_Down ||
+                               action.key == Qt::Key_PageUp || action.key == Qt::Key_PageDown);
+        if (m_oldFontX && upOrDown) {
+            action = key(Qt::Key_Right, action.modifiers & Qt::ShiftModifier);
+        }
+        if (action.kind == Action::Kind::Font) {
+            m_oldFontX = true;
+        } else if (action.kind != Action::Kind::Copy && action.kind != Action::Kind::Wheel &&
+                   action.kind != Action::Kind::Menu) {
+            m_oldFontX = false;
+        }
         if (action.kind == Action::Kind::Key &&
             (action.key == Qt::Key_PageDown || action.key == Qt::Key_PageUp)) {
             if (m_pageTop < 0) {
@@ -486,6 +503,7 @@ private:
     QRandomGenerator m_random;
     // For the rarer actions, drawn apart so that the others come in the same order.
     QRandomGenerator m_rare;
+    bool m_oldFontX = false; // the caret has not moved since a font change
     // Right-to-left letters in the alphabet, on request until the walk is green with them.
     bool m_rightToLeft = qEnvironmentVariableIsSet("SIFROVANIE_WALK_RTL");
     // Whether a double or triple click's words or paragraphs are remembered, and whether an
@@ -723,6 +741,28 @@ std::optional<Action> Generator::rare(const TextBox& box) {
     }
     if (kind < 4) {
         return menu;
+    }
+    // A font change with text in the box: every line is laid out again. Only while each
+    // paragraph is one line, before and after: Qt's box counts every paragraph as one line
+    // after a font change until it lays it out again, and shows and scrolls by that count.
+    if (kind < 5 && !box.text().isEmpty()) {
+        static const int sizes[] = {7, 9};
+        const int size = sizes[m_rare.bounded(static_cast<int>(std::size(sizes)))];
+        QFont font = box.font();
+        font.setPointSize(size);
+        const QFontMetricsF metrics(font);
+        const qreal room = 0.9 * (box.viewport()->width() - 8);
+        const QStringList paragraphs = box.text().split(QChar(0x2029));
+        const bool oneLineEach =
+            box.lineCount() == paragraphs.size() &&
+            std::all_of(paragraphs.begin(), paragraphs.end(), [&](const QString& paragraph) {
+                return !paragraph.contains(QChar(0x2028)) &&
+                       !paragraph.contains(QLatin1Char('\t')) &&
+                       metrics.horizontalAdvance(paragraph) < room;
+            });
+        if (oneLineEach) {
+            return Action{Action::Kind::Font, Qt::Key_unknown, {}, {}, size};
+        }
     }
     return std::nullopt;
 }
@@ -1032,7 +1072,8 @@ void TextBoxWalkTest::menu(const Side& side, const Action& action) {
 TextBoxWalkTest::Points TextBoxWalkTest::pointsOf(const Action& action) const {
     Points points;
     if (action.kind == Action::Kind::Key || action.kind == Action::Kind::Copy ||
-        action.kind == Action::Kind::Menu || action.kind == Action::Kind::Wheel) {
+        action.kind == Action::Kind::Menu || action.kind == Action::Kind::Wheel ||
+        action.kind == Action::Kind::Font) {
         return points;
     }
     points.at = pointAt(*m_boxSide, action.at);
@@ -1092,6 +1133,15 @@ void TextBoxWalkTest::perform(const Side& side, const Action& action, const Poin
     case Action::Kind::Menu:
         menu(side, action);
         break;
+    case Action::Kind::Font: {
+        QFont font = side.widget()->font();
+        font.setPointSize(static_cast<int>(action.at));
+        side.widget()->setFont(font);
+        // As on a screen: painted at once, with what Qt's box lays out as it paints.
+        side.viewport()->repaint();
+        QCoreApplication::processEvents();
+        break;
+    }
     case Action::Kind::Wheel: {
         const QPoint middle = viewport->rect().center();
         QWheelEvent wheel(middle, viewport->mapToGlobal(middle), QPoint(),
@@ -1548,6 +1598,26 @@ void TextBoxWalkTest::scripted_data() {
         {key(Qt::Key_Home, Qt::ControlModifier), mouse(Action::Kind::DoubleClick, 12, 12)});
     QTest::newRow("a tab past the edge ends its line")
         << pasted(QStringLiteral("WWWWWWWWW\t\t  word"), {});
+    const Action wheelDown{Action::Kind::Wheel, Qt::Key_unknown, {}, {}, 1};
+    const QString lines = QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12");
+    QTest::newRow("Backspace with nothing before the caret brings it into view")
+        << pasted(lines, {key(Qt::Key_Home, Qt::ControlModifier), wheelDown, wheelDown,
+                          key(Qt::Key_Backspace)});
+    QTest::newRow("Delete with nothing after the caret brings it into view")
+        << pasted(lines, {key(Qt::Key_Home, Qt::ControlModifier),
+                          key(Qt::Key_End, Qt::ControlModifier),
+                          {Action::Kind::Wheel, Qt::Key_unknown, {}, {}, -1},
+                          key(Qt::Key_Delete, Qt::ControlModifier)});
+    QTest::newRow("the Menu key with the caret out of view")
+        << pasted(lines, {key(Qt::Key_Home, Qt::ControlModifier),
+                          wheelDown,
+                          wheelDown,
+                          {Action::Kind::Menu, Qt::Key_unknown, {}}});
+    const Action smaller{Action::Kind::Font, Qt::Key_unknown, {}, {}, 7};
+    const Action bigger{Action::Kind::Font, Qt::Key_unknown, {}, {}, 9};
+    QTest::newRow("a smaller font, then a bigger one") << pasted(
+        QStringLiteral("one\ntwo three\nfour"),
+        {smaller, key(Qt::Key_End), key(Qt::Key_Up), bigger, key(Qt::Key_Home), key(Qt::Key_Down)});
 }
 
 void TextBoxWalkTest::scripted() {
