@@ -1088,7 +1088,12 @@ TextBoxWalkTest::Points TextBoxWalkTest::pointsOf(const Action& action) const {
 
 void TextBoxWalkTest::perform(const Side& side, const Action& action, const Points& points) {
     QWidget* viewport = side.viewport();
-    side.widget()->setFocus(Qt::OtherFocusReason);
+    // Text dragged in from another program comes over a box that does not have the focus.
+    if (action.kind == Action::Kind::Drop) {
+        side.widget()->clearFocus();
+    } else {
+        side.widget()->setFocus(Qt::OtherFocusReason);
+    }
     const auto dragTo = [&](Qt::KeyboardModifiers modifiers) {
         if (action.to >= 0) {
             if (action.via >= 0) {
@@ -1381,7 +1386,8 @@ QString TextBoxWalkTest::paintDifferences() {
     compareRects(QStringLiteral("input method's caret rectangle"),
                  m_box->inputMethodQuery(Qt::ImCursorRectangle).toRect(),
                  m_qt->inputMethodQuery(Qt::ImCursorRectangle).toRect());
-    // Qt's box has the focus after the step; then the box takes it.
+    // Qt's box has the focus (after a drop from elsewhere neither has), then the box.
+    m_qt->setFocus(Qt::OtherFocusReason);
     const int height = m_box->viewport()->height();
     const Painted qtFocused = paintedBy(m_qt->viewport());
     const Painted boxUnfocused = paintedBy(m_box->viewport());
