@@ -760,7 +760,9 @@ std::optional<Action> Generator::rare(const TextBox& box) {
                        !paragraph.contains(QLatin1Char('\t')) &&
                        metrics.horizontalAdvance(paragraph) < room;
             });
-        if (oneLineEach) {
+        // And with the first line at the top: Qt's box keeps the paragraph that was at the top
+        // there, even when the whole text would now fit in view.
+        if (oneLineEach && box.verticalScrollBar()->value() == 0) {
             return Action{Action::Kind::Font, Qt::Key_unknown, {}, {}, size};
         }
     }
