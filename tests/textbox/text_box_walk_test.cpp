@@ -1345,13 +1345,15 @@ QString TextBoxWalkTest::lineEndDifference(const Painted& box, const Painted& qt
         if (there == qtLines.end()) {
             continue;
         }
-        qtShown << QStringLiteral("%1-%2").arg(there->second.first).arg(there->second.second);
         const qsizetype line = m_box->lineAt(m_box->positionAt(QPoint(0, top + 1)));
         const bool drawnElsewhere = tabAfterFallback(*m_box, line) >= 0;
         if (std::abs(top - there->first) > 1 || (ends != there->second && !drawnElsewhere)) {
             same = false;
         }
         ++there;
+    }
+    for (const auto& [top, ends] : qtLines) {
+        qtShown << QStringLiteral("%1-%2").arg(ends.first).arg(ends.second);
     }
     return same ? QString()
                 : QStringLiteral("lines painted from x to x: box %1, Qt's box %2")
