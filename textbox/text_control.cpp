@@ -524,6 +524,19 @@ void TextControl::keyPress(QKeyEvent* event) {
              Caret::AfterInsertion, TextDocument::Join::Typing);
         break;
     }
+    // A deleting key with nothing to delete still brings the caret into view, as in Qt's box:
+    // the user scrolled away and pressed it where the caret is.
+    switch (*key) {
+    case EditKey::Backspace:
+    case EditKey::Delete:
+    case EditKey::DeleteStartOfWord:
+    case EditKey::DeleteEndOfWord:
+    case EditKey::DeleteEndOfLine:
+        m_view.ensureCaretVisible();
+        break;
+    default:
+        break;
+    }
     event->accept();
 }
 

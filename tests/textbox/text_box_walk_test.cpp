@@ -12,9 +12,11 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDeadlineTimer>
 #include <QFontMetricsF>
 #include <QMimeData>
+#include <QPaintEngine>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QScrollBar>
@@ -24,8 +26,10 @@
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QWheelEvent>
 
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -41,6 +45,9 @@ struct Action {
         TripleClick, // then a drag to `to` if it is not -1
         Drag,        // press at `at`, move to `to`, release
         Drop,        // `text` dragged in from another program, dropped at `at`
+        Menu,        // the Menu key, or Shift+F10 with Shift; the menu closed with Escape
+        Wheel,       // the mouse wheel turned a notch, down when `at` is 1, up when -1
+        Font,        // both boxes given the same font at `at` points
     };
     Kind kind = Kind::Key;
     Qt::Key key = Qt::Key_unknown;
@@ -97,6 +104,13 @@ QString describe(const Action& action) {
         return QStringLiteral("drag from %1%2 to %3").arg(action.at).arg(through).arg(action.to);
     case Action::Kind::Drop:
         return QStringLiteral("drop %1 at %2").arg(visible(action.text)).arg(action.at);
+    case Action::Kind::Menu:
+        return action.modifiers & Qt::ShiftModifier ? QStringLiteral("Shift+F10, Escape")
+                                                    : QStringLiteral("Menu, Escape");
+    case Action::Kind::Wheel:
+        return action.at > 0 ? QStringLiteral("wheel down") : QStringLiteral("wheel up");
+    case Action::Kind::Font:
+        return QStringLiteral("font of %1 points").arg(action.at);
     }
     return {};
 }
@@ -206,6 +220,130 @@ private:
     QPlainTextEdit* m_edit;
 };
 
+// What a widget paints, as geometry rather than pixels (the box draws without shaping, Qt's box
+// may not place glyphs to the same fraction of a pixel): the runs of text and the thin bars in
+// the text's colour (carets), where they fall before any clipping, in the widget's coordinates.
+struct Painted {
+    struct Run {
+        QRectF rect; // from the run's pen position, its advance wide, a line high
+        QString text;
+        qreal inkRight; // where its last character that is not white space ends
+    };
+    std::vector<Run> runs;
+    std::vector<QRectF> carets;
+};
+
+class PaintRecorder final : public QPaintEngine {
+public:
+    PaintRecorder(Painted& painted, const QColor& caretColour)
+        : QPaintEngine(QPaintEngine::AllFeatures), m_painted(painted), m_caretColour(caretColour) {}
+    bool begin(QPaintDevice* /*device*/) override { return true; }
+    bool end() override { return true; }
+    Type type() const override { return QPaintEngine::User; }
+    void updateState(const QPaintEngineState& state) override {
+        if (state.state() & QPaintEngine::DirtyTransform) {
+            m_transform = state.transform();
+        }
+        if (state.state() & QPaintEngine::DirtyBrush) {
+            m_brush = state.brush();
+        }
+    }
+    void drawRects(const QRectF* rects, int count) override {
+        for (int i = 0; i < count; ++i) {
+            const QRectF rect = m_transform.mapRect(rects[i]);
+            if (rect.width() <= 2 && m_brush.style() == Qt::SolidPattern &&
+                m_brush.color() == m_caretColour) {
+                m_painted.carets.push_back(rect);
+            }
+        }
+    }
+    void drawRects(const QRect* rects, int count) override {
+        for (int i = 0; i < count; ++i) {
+            const QRectF rect(rects[i]);
+            drawRects(&rect, 1);
+        }
+    }
+    void drawTextItem(const QPointF& point, const QTextItem& item) override {
+        const QString text = item.text();
+        QString ink = text;
+        while (!ink.isEmpty() && ink.back().isSpace()) {
+            ink.chop(1);
+        }
+        const QFontMetricsF metrics(item.font());
+        const QRectF rect = m_transform.mapRect(QRectF(
+            point.x(), point.y() - item.ascent(), item.width(), item.ascent() + item.descent()));
+        // Right to left, the white space at the end of a run is at its left.
+        const bool rightToLeft = item.renderFlags() & QTextItem::RightToLeft;
+        const qreal inkRight = rightToLeft || ink.isEmpty()
+                                   ? rect.right()
+                                   : rect.left() + metrics.horizontalAdvance(ink);
+        if (!ink.isEmpty()) {
+            m_painted.runs.push_back({rect, text, inkRight});
+        }
+    }
+    void drawPixmap(const QRectF& /*r*/, const QPixmap& /*pm*/, const QRectF& /*sr*/) override {}
+    void drawPath(const QPainterPath& /*path*/) override {}
+    void drawPolygon(const QPointF* /*points*/, int /*count*/, PolygonDrawMode /*mode*/) override {}
+
+private:
+    Painted& m_painted;
+    QColor m_caretColour;
+    QTransform m_transform;
+    QBrush m_brush;
+};
+
+class PaintProbe final : public QPaintDevice {
+public:
+    PaintProbe(const QWidget& widget, const QColor& caretColour)
+        : m_widget(widget), m_engine(m_painted, caretColour) {}
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+    const Painted& painted() const { return m_painted; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+        case PdmWidth:
+            return m_widget.width();
+        case PdmHeight:
+            return m_widget.height();
+        case PdmWidthMM:
+            return m_widget.widthMM();
+        case PdmHeightMM:
+            return m_widget.heightMM();
+        case PdmNumColors:
+            return m_widget.colorCount();
+        case PdmDepth:
+            return m_widget.depth();
+        case PdmDpiX:
+            return m_widget.logicalDpiX();
+        case PdmDpiY:
+            return m_widget.logicalDpiY();
+        case PdmPhysicalDpiX:
+            return m_widget.physicalDpiX();
+        case PdmPhysicalDpiY:
+            return m_widget.physicalDpiY();
+        case PdmDevicePixelRatio:
+            return m_widget.devicePixelRatio();
+        case PdmDevicePixelRatioScaled:
+            return static_cast<int>(m_widget.devicePixelRatioF() * devicePixelRatioFScale());
+        default:
+            return QPaintDevice::metric(metric);
+        }
+    }
+
+private:
+    const QWidget& m_widget;
+    Painted m_painted;
+    mutable PaintRecorder m_engine;
+};
+
+// What a box's view paints now.
+Painted paintedBy(QWidget* viewport) {
+    PaintProbe probe(*viewport, viewport->palette().color(QPalette::Text));
+    viewport->render(&probe, QPoint(), QRegion(), QWidget::RenderFlags());
+    return probe.painted();
+}
+
 // Where a user clicks to put the caret before `position`: inside the character there, in its
 // first quarter; past the end of a line's text, just after it.
 QPoint pointAt(const Side& side, qsizetype position) {
@@ -306,7 +444,7 @@ std::vector<qsizetype> boundaries(const QString& text) {
 // selection to a paragraph's end (Qt's box may keep the old scroll range).
 class Generator {
 public:
-    explicit Generator(quint32 seed) : m_random(seed) {}
+    explicit Generator(quint32 seed) : m_random(seed), m_rare(seed) {}
 
     // What the last action was, for the rules below.
     Action next(const TextBox& box) {
@@ -317,6 +455,20 @@ public:
             m_pageTop = -1; // the caret left where the last page move put it
         }
         Action action = choose(box);
+        // Qt's box moves Up and Down from the x the caret had in the old font until something
+        // else moves it: Right instead.
+        const bool upOrDown = action.kind == Action::Kind::Key &&
+                              (action.key == Qt::Key_Up || action.key == Qt::Key_Down ||
+                               action.key == Qt::Key_PageUp || action.key == Qt::Key_PageDown);
+        if (m_oldFontX && upOrDown) {
+            action = key(Qt::Key_Right, action.modifiers & Qt::ShiftModifier);
+        }
+        if (action.kind == Action::Kind::Font) {
+            m_oldFontX = true;
+        } else if (action.kind != Action::Kind::Copy && action.kind != Action::Kind::Wheel &&
+                   action.kind != Action::Kind::Menu) {
+            m_oldFontX = false;
+        }
         if (action.kind == Action::Kind::Key &&
             (action.key == Qt::Key_PageDown || action.key == Qt::Key_PageUp)) {
             if (m_pageTop < 0) {
@@ -342,6 +494,7 @@ public:
 
 private:
     Action choose(const TextBox& box);
+    std::optional<Action> rare(const TextBox& box);
     int below(int n) { return static_cast<int>(m_random.bounded(n)); }
     bool chance(int percent) { return below(100) < percent; }
     QString character();
@@ -354,6 +507,9 @@ private:
     bool pageMissesLine(const TextBox& box, Qt::Key key) const;
 
     QRandomGenerator m_random;
+    // For the rarer actions, drawn apart so that the others come in the same order.
+    QRandomGenerator m_rare;
+    bool m_oldFontX = false; // the caret has not moved since a font change
     // Right-to-left letters in the alphabet, on request until the walk is green with them.
     bool m_rightToLeft = qEnvironmentVariableIsSet("SIFROVANIE_WALK_RTL");
     // Whether a double or triple click's words or paragraphs are remembered, and whether an
@@ -574,7 +730,55 @@ qsizetype Generator::visiblePosition(const TextBox& box) {
     return std::max(position, start);
 }
 
+// Now and then: the wheel, which may scroll the caret out of view; the Menu key or Shift+F10,
+// which bring it back into view and open the menu there.
+std::optional<Action> Generator::rare(const TextBox& box) {
+    const Action menu{Action::Kind::Menu, Qt::Key_unknown,
+                      m_rare.bounded(2) ? Qt::ShiftModifier : Qt::NoModifier};
+    // Often when the wheel has taken the caret out of view.
+    const QRect caret = box.cursorRect();
+    if ((caret.bottom() < 0 || caret.top() >= box.viewport()->height()) &&
+        m_rare.bounded(100) < 30) {
+        return menu;
+    }
+    const int kind = static_cast<int>(m_rare.bounded(100));
+    if (kind < 3) {
+        return Action{Action::Kind::Wheel, Qt::Key_unknown, {}, {}, m_rare.bounded(3) ? 1 : -1};
+    }
+    if (kind < 4) {
+        return menu;
+    }
+    // A font change with text in the box: every line is laid out again. Only while each
+    // paragraph is one line, before and after: Qt's box counts every paragraph as one line
+    // after a font change until it lays it out again, and shows and scrolls by that count.
+    if (kind < 5 && !box.text().isEmpty()) {
+        static const int sizes[] = {7, 9};
+        const int size = sizes[m_rare.bounded(static_cast<int>(std::size(sizes)))];
+        QFont font = box.font();
+        font.setPointSize(size);
+        const QFontMetricsF metrics(font);
+        const qreal room = 0.9 * (box.viewport()->width() - 8);
+        const QStringList paragraphs = box.text().split(QChar(0x2029));
+        const bool oneLineEach =
+            box.lineCount() == paragraphs.size() &&
+            std::all_of(paragraphs.begin(), paragraphs.end(), [&](const QString& paragraph) {
+                return !paragraph.contains(QChar(0x2028)) &&
+                       !paragraph.contains(QLatin1Char('\t')) &&
+                       metrics.horizontalAdvance(paragraph) < room;
+            });
+        // And with the first line at the top: Qt's box keeps the paragraph that was at the top
+        // there, even when the whole text would now fit in view.
+        if (oneLineEach && box.verticalScrollBar()->value() == 0) {
+            return Action{Action::Kind::Font, Qt::Key_unknown, {}, {}, size};
+        }
+    }
+    return std::nullopt;
+}
+
 Action Generator::choose(const TextBox& box) {
+    if (const std::optional<Action> action = rare(box)) {
+        return *action;
+    }
     const qsizetype size = box.text().size();
     if (size > 600 && chance(20)) {
         return key(Qt::Key_A, Qt::ControlModifier); // and the next typing replaces it all
@@ -756,9 +960,15 @@ private:
     };
     Points pointsOf(const Action& action) const;
     void perform(const Side& side, const Action& action, const Points& points);
-    static void drop(const Side& side, const Action& action, const QPoint& point);
+    void drop(const Side& side, const Action& action, const QPoint& point);
+    void menu(const Side& side, const Action& action);
     QString differences() const;
     QString lineDifferences() const;
+    QString paintDifferences();
+    bool qtDrawsElsewhere(qsizetype position) const;
+    QString caretDifference(const QString& what, const std::vector<QPoint>& box,
+                            const std::vector<QPoint>& qt) const;
+    QString lineEndDifference(const Painted& box, const Painted& qt) const;
     // Performs the action on both boxes; how they then differ, or nothing.
     QString step(const Action& action);
     static QString report(const QString& replay, const std::vector<Action>& done,
@@ -774,12 +984,19 @@ private:
     QDeadlineTimer m_tripleClickEnds; // until then a click may still be taken as a third one
     bool m_clickWaiting = false;      // no press since the last double or triple click
     QString m_linesChecked;           // the last text whose lines were those of a fresh break
+    QFont m_linesFont;                // and the font it was broken in
+    // What each box painted while a drag was over it in the last step, box first.
+    std::optional<Painted> m_dragPainted[2];
+    // Where each box's menu opened in the last step, from the box's top left.
+    std::optional<QPoint> m_menuAt[2];
     bool m_trace = qEnvironmentVariableIsSet("SIFROVANIE_WALK_TRACE"); // each step as it goes
 };
 
 void TextBoxWalkTest::initTestCase() {
     // Short, so that waiting for a triple click to become impossible costs little.
     QGuiApplication::styleHints()->setMouseDoubleClickInterval(10);
+    // A caret that does not blink, so that whether it is painted depends on the focus alone.
+    QGuiApplication::styleHints()->setCursorFlashTime(0);
 }
 
 void TextBoxWalkTest::init() {
@@ -810,6 +1027,7 @@ void TextBoxWalkTest::init() {
     m_tripleClickEnds = QDeadlineTimer(0);
     m_clickWaiting = false;
     m_linesChecked.clear();
+    m_linesFont = QFont();
 }
 
 void TextBoxWalkTest::cleanup() {
@@ -827,6 +1045,7 @@ void TextBoxWalkTest::drop(const Side& side, const Action& action, const QPoint&
     }
     QDragMoveEvent move(point, actions, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(side.viewport(), &move);
+    m_dragPainted[&side == m_boxSide.get() ? 0 : 1] = paintedBy(side.viewport());
     if (!move.isAccepted()) {
         QDragLeaveEvent leave;
         QApplication::sendEvent(side.viewport(), &leave);
@@ -836,12 +1055,37 @@ void TextBoxWalkTest::drop(const Side& side, const Action& action, const QPoint&
     QApplication::sendEvent(side.viewport(), &dropEvent);
 }
 
+// The Menu key or Shift+F10: the platform asks the box where its caret is and sends it a context
+// menu event there. The user closes the menu with Escape.
+void TextBoxWalkTest::menu(const Side& side, const Action& action) {
+    QWidget* widget = side.widget();
+    const QPoint at = widget->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, at, widget->mapToGlobal(at),
+                            action.modifiers);
+    QApplication::sendEvent(widget, &event);
+    QWidget* menu = QApplication::activePopupWidget();
+    std::optional<QPoint>& opened = m_menuAt[&side == m_boxSide.get() ? 0 : 1];
+    opened = menu ? menu->pos() - widget->mapToGlobal(QPoint(0, 0)) : QPoint(-1, -1);
+    if (menu) {
+        QTest::keyClick(menu, Qt::Key_Escape);
+    }
+    // A desktop keeps the window active under its menus; the offscreen platform hands the
+    // activation to the menu and does not give it back.
+    QCoreApplication::processEvents();
+    if (QApplication::activeWindow() != m_window.get()) {
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    }
+}
+
 // A user points at what they see: one point for both boxes, from the box's lines as they are
 // before the action (a click point found by each box's own geometry could round to a pixel
 // that one box gives to the next character).
 TextBoxWalkTest::Points TextBoxWalkTest::pointsOf(const Action& action) const {
     Points points;
-    if (action.kind == Action::Kind::Key || action.kind == Action::Kind::Copy) {
+    if (action.kind == Action::Kind::Key || action.kind == Action::Kind::Copy ||
+        action.kind == Action::Kind::Menu || action.kind == Action::Kind::Wheel ||
+        action.kind == Action::Kind::Font) {
         return points;
     }
     points.at = pointAt(*m_boxSide, action.at);
@@ -856,7 +1100,12 @@ TextBoxWalkTest::Points TextBoxWalkTest::pointsOf(const Action& action) const {
 
 void TextBoxWalkTest::perform(const Side& side, const Action& action, const Points& points) {
     QWidget* viewport = side.viewport();
-    side.widget()->setFocus(Qt::OtherFocusReason);
+    // Text dragged in from another program comes over a box that does not have the focus.
+    if (action.kind == Action::Kind::Drop) {
+        side.widget()->clearFocus();
+    } else {
+        side.widget()->setFocus(Qt::OtherFocusReason);
+    }
     const auto dragTo = [&](Qt::KeyboardModifiers modifiers) {
         if (action.to >= 0) {
             if (action.via >= 0) {
@@ -898,6 +1147,26 @@ void TextBoxWalkTest::perform(const Side& side, const Action& action, const Poin
     case Action::Kind::Drop:
         drop(side, action, points.at);
         break;
+    case Action::Kind::Menu:
+        menu(side, action);
+        break;
+    case Action::Kind::Font: {
+        QFont font = side.widget()->font();
+        font.setPointSize(static_cast<int>(action.at));
+        side.widget()->setFont(font);
+        // As on a screen: painted at once, with what Qt's box lays out as it paints.
+        side.viewport()->repaint();
+        QCoreApplication::processEvents();
+        break;
+    }
+    case Action::Kind::Wheel: {
+        const QPoint middle = viewport->rect().center();
+        QWheelEvent wheel(middle, viewport->mapToGlobal(middle), QPoint(),
+                          QPoint(0, -120 * static_cast<int>(action.at)), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &wheel);
+        break;
+    }
     }
 }
 
@@ -973,6 +1242,190 @@ QString TextBoxWalkTest::lineDifferences() const {
         .arg(kept.join(QLatin1Char(' ')), expected.join(QLatin1Char(' ')));
 }
 
+namespace {
+
+// Qt's box places its lines at fractional heights and rounds them as it scrolls, so its lines
+// may sit a pixel above or below the box's: the same line, then. The same x.
+bool sameCaret(const QRect& box, const QRect& qt) {
+    return box.left() == qt.left() && box.size() == qt.size() &&
+           std::abs(box.top() - qt.top()) <= 1;
+}
+
+QString shown(const QRect& rect) {
+    return QStringLiteral("(%1, %2 %3x%4)")
+        .arg(rect.left())
+        .arg(rect.top())
+        .arg(rect.width())
+        .arg(rect.height());
+}
+
+// The carets painted where a view `height` high shows them (their middle in view: Qt's box may
+// show a pixel of the line above), each as the pixel column it fills and its top.
+std::vector<QPoint> caretsOf(const Painted& painted, int height) {
+    std::vector<QPoint> carets;
+    for (const QRectF& caret : painted.carets) {
+        if (caret.center().y() >= 0 && caret.center().y() < height) {
+            carets.emplace_back(qRound(caret.left()), qRound(caret.top()));
+        }
+    }
+    return carets;
+}
+
+QString shown(const std::vector<QPoint>& carets) {
+    QStringList out;
+    for (const QPoint& caret : carets) {
+        out << QStringLiteral("(%1, %2)").arg(caret.x()).arg(caret.y());
+    }
+    return out.isEmpty() ? QStringLiteral("none") : out.join(QLatin1Char(' '));
+}
+
+// Each line painted in a view `height` high (its middle in view), by its top: the x where its
+// text starts and where its last character that is not white space ends.
+std::map<int, std::pair<int, int>> lineEnds(const Painted& painted, int height) {
+    std::map<int, std::pair<qreal, qreal>> lines;
+    for (const Painted::Run& run : painted.runs) {
+        if (run.rect.center().y() < 0 || run.rect.center().y() >= height) {
+            continue;
+        }
+        const int top = qRound(run.rect.top());
+        auto [found, added] = lines.try_emplace(top, run.rect.left(), run.inkRight);
+        if (!added) {
+            found->second.first = std::min(found->second.first, run.rect.left());
+            found->second.second = std::max(found->second.second, run.inkRight);
+        }
+    }
+    std::map<int, std::pair<int, int>> out;
+    for (const auto& [top, ends] : lines) {
+        out[top] = {qRound(ends.first), qRound(ends.second)};
+    }
+    return out;
+}
+
+// Text or a caret that the box paints past its view's edges, where nobody sees it.
+QString paintedOutside(const Painted& painted, int width) {
+    QStringList out;
+    for (const Painted::Run& run : painted.runs) {
+        if (run.rect.left() < 0 || run.inkRight > width) {
+            out << QStringLiteral("%1 from x %2 to %3")
+                       .arg(visible(run.text))
+                       .arg(run.rect.left())
+                       .arg(run.inkRight);
+        }
+    }
+    for (const QRectF& caret : painted.carets) {
+        if (qRound(caret.left()) < 0 || qRound(caret.left()) >= width) {
+            out << QStringLiteral("a caret at x %1").arg(caret.left());
+        }
+    }
+    return out.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+// Whether Qt's box draws a caret before `position` at another x than its layout holds: right of
+// a line's first tab that it draws to another stop (tabAfterFallback).
+bool TextBoxWalkTest::qtDrawsElsewhere(qsizetype position) const {
+    const qsizetype shifted = tabAfterFallback(*m_box, m_box->lineAt(position));
+    return shifted >= 0 && position > shifted;
+}
+
+// The carets as both painted them: the same number, each at the same x on the same line.
+QString TextBoxWalkTest::caretDifference(const QString& what, const std::vector<QPoint>& box,
+                                         const std::vector<QPoint>& qt) const {
+    bool same = box.size() == qt.size();
+    for (std::size_t i = 0; same && i < box.size(); ++i) {
+        same = (box[i].x() == qt[i].x() || qtDrawsElsewhere(m_box->positionAt(box[i]))) &&
+               std::abs(box[i].y() - qt[i].y()) <= 1;
+    }
+    return same ? QString()
+                : QStringLiteral("%1: box %2, Qt's box %3").arg(what, shown(box), shown(qt));
+}
+
+// The lines in view as both painted them: each line from the same x to the same x.
+QString TextBoxWalkTest::lineEndDifference(const Painted& box, const Painted& qt) const {
+    const int height = m_box->viewport()->height();
+    const std::map<int, std::pair<int, int>> boxLines = lineEnds(box, height);
+    const std::map<int, std::pair<int, int>> qtLines = lineEnds(qt, height);
+    QStringList boxShown;
+    QStringList qtShown;
+    bool same = boxLines.size() == qtLines.size();
+    auto there = qtLines.begin();
+    for (const auto& [top, ends] : boxLines) {
+        boxShown << QStringLiteral("%1-%2").arg(ends.first).arg(ends.second);
+        if (there == qtLines.end()) {
+            continue;
+        }
+        const qsizetype line = m_box->lineAt(m_box->positionAt(QPoint(0, top + 1)));
+        const bool drawnElsewhere = tabAfterFallback(*m_box, line) >= 0;
+        if (std::abs(top - there->first) > 1 || (ends != there->second && !drawnElsewhere)) {
+            same = false;
+        }
+        ++there;
+    }
+    for (const auto& [top, ends] : qtLines) {
+        qtShown << QStringLiteral("%1-%2").arg(ends.first).arg(ends.second);
+    }
+    return same ? QString()
+                : QStringLiteral("lines painted from x to x: box %1, Qt's box %2")
+                      .arg(boxShown.join(QLatin1Char(' ')), qtShown.join(QLatin1Char(' ')));
+}
+
+// What the two boxes show: the caret's rectangle as the box and its input method tell it; the
+// caret painted only with the focus (the drop caret only while a drag is over the box), at the
+// same place; the lines in view painted from the same x to the same x; nothing of the box's
+// painted past its view's edges. It gives the box the focus, as the next step does.
+QString TextBoxWalkTest::paintDifferences() {
+    QStringList out;
+    // The menu opens at the caret: on the same line, at the same x.
+    const bool elsewhere = qtDrawsElsewhere(m_box->cursorPosition());
+    if (m_menuAt[0].has_value() != m_menuAt[1].has_value() ||
+        (m_menuAt[0] &&
+         !sameCaret(
+             QRect(*m_menuAt[0], QSize(1, 1)),
+             QRect(*m_menuAt[1] + QPoint(elsewhere ? m_menuAt[0]->x() - m_menuAt[1]->x() : 0, 0),
+                   QSize(1, 1))))) {
+        out << QStringLiteral("menu opened at: box (%1, %2), Qt's box (%3, %4)")
+                   .arg(m_menuAt[0].value_or(QPoint()).x())
+                   .arg(m_menuAt[0].value_or(QPoint()).y())
+                   .arg(m_menuAt[1].value_or(QPoint()).x())
+                   .arg(m_menuAt[1].value_or(QPoint()).y());
+    }
+
+    const auto compareRects = [&](const QString& what, const QRect& box, const QRect& qt) {
+        if (!sameCaret(box, elsewhere ? qt.translated(box.left() - qt.left(), 0) : qt)) {
+            out << QStringLiteral("%1: box %2, Qt's box %3").arg(what, shown(box), shown(qt));
+        }
+    };
+    compareRects(QStringLiteral("caret rectangle"), m_box->cursorRect(), m_qt->cursorRect());
+    compareRects(QStringLiteral("input method's caret rectangle"),
+                 m_box->inputMethodQuery(Qt::ImCursorRectangle).toRect(),
+                 m_qt->inputMethodQuery(Qt::ImCursorRectangle).toRect());
+    // Qt's box has the focus (after a drop from elsewhere neither has), then the box.
+    m_qt->setFocus(Qt::OtherFocusReason);
+    const int height = m_box->viewport()->height();
+    const Painted qtFocused = paintedBy(m_qt->viewport());
+    const Painted boxUnfocused = paintedBy(m_box->viewport());
+    m_box->setFocus(Qt::OtherFocusReason);
+    const Painted boxFocused = paintedBy(m_box->viewport());
+    const Painted qtUnfocused = paintedBy(m_qt->viewport());
+    out << caretDifference(QStringLiteral("carets painted with the focus"),
+                           caretsOf(boxFocused, height), caretsOf(qtFocused, height));
+    out << caretDifference(QStringLiteral("carets painted without the focus"),
+                           caretsOf(boxUnfocused, height), caretsOf(qtUnfocused, height));
+    if (m_dragPainted[0] && m_dragPainted[1]) {
+        out << caretDifference(QStringLiteral("carets painted while a drag is over the box"),
+                               caretsOf(*m_dragPainted[0], height),
+                               caretsOf(*m_dragPainted[1], height));
+    }
+    out << lineEndDifference(boxFocused, qtFocused);
+    const QString outside = paintedOutside(boxFocused, m_box->viewport()->width());
+    if (!outside.isEmpty()) {
+        out << QStringLiteral("painted past the view's edges: ") + outside;
+    }
+    out.removeAll(QString());
+    return out.join(QLatin1Char('\n'));
+}
+
 QString TextBoxWalkTest::step(const Action& action) {
     const bool presses =
         action.kind == Action::Kind::Click || action.kind == Action::Kind::DoubleClick ||
@@ -1018,21 +1471,25 @@ QString TextBoxWalkTest::step(const Action& action) {
                                  return starts.join(QLatin1Char(' '));
                              }();
     }
-    const QString found = differences();
-    if (!found.isEmpty()) {
-        return found;
+    QString found = differences();
+    // A fresh break depends on the text and the font alone, and the lines the box keeps are Qt's
+    // (compared above): a text already found alike in that font needs no second fresh box, which
+    // is most of a step's work.
+    if (found.isEmpty() && (m_box->text() != m_linesChecked || m_box->font() != m_linesFont)) {
+        found = lineDifferences();
+        if (found.isEmpty()) {
+            m_linesChecked = m_box->text();
+            m_linesFont = m_box->font();
+        }
     }
-    // A fresh break depends on the text alone, and the lines the box keeps are Qt's (compared
-    // above): a text already found alike needs no second fresh box, which is most of a step's
-    // work.
-    if (m_box->text() == m_linesChecked) {
-        return {};
+    if (found.isEmpty()) {
+        found = paintDifferences();
     }
-    const QString lines = lineDifferences();
-    if (lines.isEmpty()) {
-        m_linesChecked = m_box->text();
-    }
-    return lines;
+    m_dragPainted[0].reset();
+    m_dragPainted[1].reset();
+    m_menuAt[0].reset();
+    m_menuAt[1].reset();
+    return found;
 }
 
 QString TextBoxWalkTest::report(const QString& replay, const std::vector<Action>& done,
@@ -1185,6 +1642,26 @@ void TextBoxWalkTest::scripted_data() {
         {mouse(Action::Kind::Drag, 9, 18)});
     QTest::newRow("a tab past the edge ends its line")
         << pasted(QStringLiteral("WWWWWWWWW\t\t  word"), {});
+    const Action wheelDown{Action::Kind::Wheel, Qt::Key_unknown, {}, {}, 1};
+    const QString lines = QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12");
+    QTest::newRow("Backspace with nothing before the caret brings it into view")
+        << pasted(lines, {key(Qt::Key_Home, Qt::ControlModifier), wheelDown, wheelDown,
+                          key(Qt::Key_Backspace)});
+    QTest::newRow("Delete with nothing after the caret brings it into view")
+        << pasted(lines, {key(Qt::Key_Home, Qt::ControlModifier),
+                          key(Qt::Key_End, Qt::ControlModifier),
+                          {Action::Kind::Wheel, Qt::Key_unknown, {}, {}, -1},
+                          key(Qt::Key_Delete, Qt::ControlModifier)});
+    QTest::newRow("the Menu key with the caret out of view")
+        << pasted(lines, {key(Qt::Key_Home, Qt::ControlModifier),
+                          wheelDown,
+                          wheelDown,
+                          {Action::Kind::Menu, Qt::Key_unknown, {}}});
+    const Action smaller{Action::Kind::Font, Qt::Key_unknown, {}, {}, 7};
+    const Action bigger{Action::Kind::Font, Qt::Key_unknown, {}, {}, 9};
+    QTest::newRow("a smaller font, then a bigger one") << pasted(
+        QStringLiteral("one\ntwo three\nfour"),
+        {smaller, key(Qt::Key_End), key(Qt::Key_Up), bigger, key(Qt::Key_Home), key(Qt::Key_Down)});
 }
 
 void TextBoxWalkTest::scripted() {
