@@ -491,9 +491,7 @@ void TextControl::keyPress(QKeyEvent* event) {
         m_desiredX = -1;
         if (hasSelection()) {
             deleteSelection();
-        } else if (m_cursor == 0) {
-            m_desiredX = -1; // nothing to delete; Up and Down start again from the caret's x
-        } else {
+        } else if (m_cursor > 0) {
             // One code point back, as Qt's boxes do: an accent typed last goes alone.
             qsizetype from = m_cursor - 1;
             if (from > 0 && text[from].isLowSurrogate() && text[from - 1].isHighSurrogate()) {
