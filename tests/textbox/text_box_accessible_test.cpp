@@ -634,7 +634,13 @@ void TextBoxAccessibleTest::selectionAndCaretAsQt() {
             .arg(start)
             .arg(end);
     };
-    QCOMPARE(told(textOf(&box)), told(QAccessible::queryAccessibleInterface(&qt)->textInterface()));
+    QAccessibleTextInterface* const theirs =
+        QAccessible::queryAccessibleInterface(&qt)->textInterface();
+    QCOMPARE(told(textOf(&box)), told(theirs));
+    // A screen reader takes the selection away: the caret stays where it is.
+    textOf(&box)->removeSelection(0);
+    theirs->removeSelection(0);
+    QCOMPARE(told(textOf(&box)), told(theirs));
 }
 
 namespace {

@@ -949,6 +949,12 @@ void TextBoxTest::primarySelectionAsQt_data() {
     QTest::newRow("kept after the edit is undone")
         << Steps{{Qt::Key_Right, shift}, {Qt::Key_Delete, {}}, {Qt::Key_Z, Qt::ControlModifier}}
         << -1 << "";
+    QTest::newRow("kept when an undo takes the text under it away")
+        << Steps{{Qt::Key_X, {}},
+                 {Qt::Key_Y, {}},
+                 {Qt::Key_Left, shift},
+                 {Qt::Key_Z, Qt::ControlModifier}}
+        << -1 << "";
 }
 
 // Where the system has a primary selection (X11): what a middle click or another program gets
@@ -1180,6 +1186,10 @@ void TextBoxTest::undoAsQt_data() {
         << "" << 0 << EditSteps{pasting("ab\n"), typing("c"), undoing, undoing, redoing};
     QTest::newRow("typing after a paste")
         << "" << 0 << EditSteps{pasting("ab"), typing("c"), undoing};
+    QTest::newRow("pasting an empty text keeps the selection")
+        << "abcdef" << 1
+        << EditSteps{press(Qt::Key_Right, Qt::ShiftModifier),
+                     press(Qt::Key_Right, Qt::ShiftModifier), pasting(QString()), typing("Z")};
     QTest::newRow("Shift+Enter while typing")
         << "" << 0
         << EditSteps{typing("a"), press(Qt::Key_Return, shift), typing("b"), undoing, redoing};
