@@ -348,8 +348,8 @@ private:
     bool pageMissesLine(const TextBox& box, Qt::Key key) const;
 
     QRandomGenerator m_random;
-    // Right-to-left letters in the alphabet, on request until the walk is green with them.
-    bool m_rightToLeft = qEnvironmentVariableIsSet("SIFROVANIE_WALK_RTL");
+    // Hebrew and Arabic letters in the alphabet; SIFROVANIE_WALK_RTL=0 leaves them out.
+    bool m_rightToLeft = qEnvironmentVariable("SIFROVANIE_WALK_RTL") != QLatin1String("0");
     // Whether a double or triple click's words or paragraphs are remembered, and whether an
     // undo or redo came since.
     enum class Clicked { Nothing, Words, Undone } m_clicked = Clicked::Nothing;
