@@ -510,8 +510,8 @@ private:
     // For the rarer actions, drawn apart so that the others come in the same order.
     QRandomGenerator m_rare;
     bool m_oldFontX = false; // the caret has not moved since a font change
-    // Right-to-left letters in the alphabet, on request until the walk is green with them.
-    bool m_rightToLeft = qEnvironmentVariableIsSet("SIFROVANIE_WALK_RTL");
+    // Hebrew and Arabic letters in the alphabet; SIFROVANIE_WALK_RTL=0 leaves them out.
+    bool m_rightToLeft = qEnvironmentVariable("SIFROVANIE_WALK_RTL") != QLatin1String("0");
     // Whether a double or triple click's words or paragraphs are remembered, and whether an
     // undo or redo came since.
     enum class Clicked { Nothing, Words, Undone } m_clicked = Clicked::Nothing;
