@@ -733,10 +733,8 @@ qsizetype Generator::visiblePosition(const TextBox& box) {
 // Now and then: the wheel, which may scroll the caret out of view; the Menu key or Shift+F10,
 // which bring it back into view and open the menu there.
 std::optional<Action> Generator::rare(const TextBox& box) {
-    const Action menu{Action::Kind::Menu,
-                      Qt::Key_unknown,
-                      m_rare.bounded(2) ? Qt::ShiftModifier : Qt::NoModifier,
-                      {}};
+    const Action menu{Action::Kind::Menu, Qt::Key_unknown,
+                      m_rare.bounded(2) ? Qt::ShiftModifier : Qt::NoModifier, QString()};
     // Often when the wheel has taken the caret out of view.
     const QRect caret = box.cursorRect();
     if ((caret.bottom() < 0 || caret.top() >= box.viewport()->height()) &&
@@ -1658,7 +1656,7 @@ void TextBoxWalkTest::scripted_data() {
         << pasted(lines, {key(Qt::Key_Home, Qt::ControlModifier),
                           wheelDown,
                           wheelDown,
-                          {Action::Kind::Menu, Qt::Key_unknown, {}, {}}});
+                          {Action::Kind::Menu, Qt::Key_unknown, {}, QString()}});
     const Action smaller{Action::Kind::Font, Qt::Key_unknown, {}, {}, 7};
     const Action bigger{Action::Kind::Font, Qt::Key_unknown, {}, {}, 9};
     QTest::newRow("a smaller font, then a bigger one") << pasted(
