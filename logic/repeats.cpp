@@ -261,19 +261,6 @@ private:
     const Index* m_at = nullptr;
 };
 
-// A window's characters appended to a sequence. A few are appended one by one: a string keeps
-// them inside itself, and copying them through a call to memcpy costs more than the copy.
-void appendWindow(std::u32string& sequence, std::u32string_view text, std::size_t first,
-                  std::size_t n) {
-    if (n > 4) {
-        sequence.append(text.substr(first, n));
-        return;
-    }
-    for (std::size_t k = 0; k < n; ++k) {
-        sequence.push_back(text[first + k]);
-    }
-}
-
 // The entries found, each with its own sequence and list of positions from 1.
 template <typename Index>
 RepeatTable tableOf(std::u32string_view text, std::size_t n,
@@ -283,8 +270,16 @@ RepeatTable tableOf(std::u32string_view text, std::size_t n,
     for (const auto& entry : found.entries) {
         const Index* const positions = found.positions.data() + (entry.end - entry.count);
         // Filled in place: moving a short string copies its characters through a call again.
+        // A few characters are appended one by one: the string keeps them inside itself, and
+        // copying them through a call to memcpy costs more than the copy.
         RepeatEntry& made = table.emplace_back();
-        appendWindow(made.sequence, text, entry.first, n);
+        if (n <= 4) {
+            for (std::size_t k = 0; k < n; ++k) {
+                made.sequence.push_back(text[entry.first + k]);
+            }
+        } else {
+            made.sequence.assign(text.substr(entry.first, n));
+        }
         made.positions.assign(FromOne(positions), FromOne(positions + entry.count));
     }
     return table;

@@ -12,6 +12,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <random>
 #include <thread>
@@ -305,6 +306,88 @@ TEST(FindRepeats, OnePartitionOutgrowsItsTableSeveralTimes) {
     ASSERT_TRUE(found) << "the search did not finish";
     EXPECT_GE(found->second.mostGrowths, 2u) << "no table grew twice: the words miss their aim";
     EXPECT_EQ(firstDifference(found->first, expected), "");
+}
+
+// A list of `size` positions from `start` on, built one push_back at a time as the pairwise
+// search builds its lists: across the inline room and through each growth of the heap's.
+PositionList listOf(std::size_t size, std::size_t start) {
+    PositionList list;
+    for (std::size_t k = 0; k < size; ++k) {
+        list.push_back(start + k);
+    }
+    return list;
+}
+
+std::vector<std::size_t> vectorOf(std::size_t size, std::size_t start) {
+    std::vector<std::size_t> v(size);
+    std::iota(v.begin(), v.end(), start);
+    return v;
+}
+
+// Sizes on both sides of the inline room and of the first growths of the heap's; every pair is
+// copied and moved onto each other, and each source is used again after a move.
+TEST(PositionList, CopiesMovesAndComparesAcrossTheInlineRoom) {
+    constexpr std::size_t kInline = PositionList::kInline;
+    const std::size_t sizes[] = {0,           1,           kInline - 1,     kInline,
+                                 kInline + 1, 2 * kInline, 2 * kInline + 1, 5 * kInline};
+    for (std::size_t a : sizes) {
+        SCOPED_TRACE("size " + std::to_string(a));
+        const PositionList list = listOf(a, 100);
+        ASSERT_EQ(list.size(), a);
+        ASSERT_EQ(std::vector<std::size_t>(list.begin(), list.end()), vectorOf(a, 100));
+        EXPECT_EQ(list, PositionList(vectorOf(a, 100)));
+        EXPECT_EQ(list, listOf(a, 100));
+        EXPECT_NE(list, listOf(a + 1, 100)); // a prefix is not the list
+        if (a > 0) {
+            PositionList changed = list;
+            changed.back() += 1;
+            EXPECT_NE(list, changed); // nor is one with another last position
+            EXPECT_NE(changed, list);
+        }
+        for (std::size_t b : sizes) {
+            SCOPED_TRACE("onto size " + std::to_string(b));
+            PositionList copied = listOf(b, 7);
+            copied = list;
+            EXPECT_EQ(copied, list);
+            copied.push_back(1); // the copy is its own
+            EXPECT_EQ(list, listOf(a, 100));
+
+            PositionList source = list;
+            PositionList moved = listOf(b, 7);
+            moved = std::move(source);
+            EXPECT_EQ(moved, list);
+            source = listOf(b, 7); // a moved-from list takes new positions
+            source.push_back(9);
+            EXPECT_EQ(moved, list);
+            PositionList expected = listOf(b, 7);
+            expected.push_back(9);
+            EXPECT_EQ(source, expected);
+
+            PositionList constructed(std::move(moved));
+            EXPECT_EQ(constructed, list);
+            moved.push_back(3);
+            EXPECT_EQ(moved.back(), 3u);
+        }
+    }
+}
+
+// push_back of one of the list's own positions while it moves to the heap, and lists that
+// shrink back into their inline room.
+TEST(PositionList, KeepsItsPositionsThroughGrowthAndResize) {
+    PositionList list = {5, 6, 7, 8};
+    list.push_back(list.front());
+    list.push_back(list[4]);
+    EXPECT_EQ(list, (PositionList{5, 6, 7, 8, 5, 5}));
+    list.resize(2);
+    EXPECT_EQ(list, (PositionList{5, 6}));
+    list.resize(12);
+    EXPECT_EQ(list, (PositionList{5, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    list.assign(list.begin() + 1, list.begin() + 3);
+    EXPECT_EQ(list, (PositionList{6, 0}));
+    list.clear();
+    EXPECT_TRUE(list.empty());
+    list.push_back(4);
+    EXPECT_EQ(list, PositionList{4});
 }
 
 TEST(FormatRepeats, WritesMultiDigitPositions) {
