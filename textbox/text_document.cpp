@@ -11,8 +11,6 @@ template <class T> void reserveOneMore(std::vector<T>& steps) {
     }
 }
 
-// Room for `more` units at the end of `text`, growing geometrically so that a long run of typing
-// costs linear time.
 // Shared with whoever gave it, or without room, a text that took the whole text's place would be
 // copied into fresh memory by the first key after it (tens of milliseconds for ten million
 // characters).
@@ -23,6 +21,8 @@ void giveRoom(QString& text) {
     }
 }
 
+// Room for `more` units at the end of `text`, growing geometrically so that a long run of typing
+// costs linear time.
 void reserveAppend(QString& text, qsizetype more) {
     const qsizetype needed = text.size() + more;
     if (needed > text.capacity() || !text.isDetached()) {
