@@ -7,9 +7,11 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTextLayout>
@@ -45,6 +47,165 @@ bool isUserAction(const QEvent& event) {
         return true;
     default:
         return false;
+    }
+}
+
+// How many characters at the end of a laid out line Qt takes for white space past its text
+// (spaces and tabs; a line break is the line's own).
+int trailingSpaces(const QTextLine& line, const QString& text) {
+    const int start = line.textStart();
+    const int end = start + line.textLength();
+    int spaces = 0;
+    while (end - spaces > start) {
+        const QChar c = text[end - spaces - 1];
+        if (!c.isSpace() || c == QChar(0x2028) || c.decompositionTag() == QChar::NoBreak) {
+            break;
+        }
+        ++spaces;
+    }
+    return spaces;
+}
+
+// What QTextLayout::draw() fills for a range on a line: the line's text where the range goes
+// over the whole line, else each run of the range's characters as they show, adjoining runs
+// joined, each from a whole pixel; after the layout's last line, a quarter line more for the
+// break when the range goes on past it.
+QPainterPath rangeRegion(const QTextLine& line, bool last, const QString& text,
+                         const QPointF& origin, const QTextLayout::FormatRange& range,
+                         const QRectF& clip, bool rightToLeft, const QFontMetricsF& metrics) {
+    QPainterPath region;
+    region.setFillRule(Qt::WindingFill);
+    const int from = line.textStart();
+    const int spaces = trailingSpaces(line, text);
+    const int length = line.textLength() - spaces;
+    const int extent = length + (last ? 1 : 0);
+    const int rangeEnd = range.start + range.length;
+    if (from > rangeEnd || from + extent <= range.start) {
+        return region;
+    }
+    QRectF lineRect = line.naturalTextRect().translated(origin);
+    if (rightToLeft && spaces > 0) {
+        // White space past a right-to-left line's text shows at its left.
+        lineRect.adjust(0, 0, metrics.horizontalAdvance(text.mid(from + length, spaces)), 0);
+    }
+    const QRectF bounds = lineRect & clip;
+    const bool endsInLine = rangeEnd < from + extent;
+    if (length > 0 && (from <= range.start || endsInLine)) {
+        const int first = std::max(range.start, from);
+        const int end = std::min(rangeEnd, from + length);
+        std::vector<std::pair<qreal, qreal>> runs; // from x to x
+        if (end > first) {
+            for (const QGlyphRun& run : line.glyphRuns(first, end - first)) {
+                const QRectF rect = run.boundingRect();
+                runs.emplace_back(rect.left(), rect.right());
+            }
+        }
+        for (int i = first; i < end; ++i) {
+            if (text[i] == QLatin1Char('\t')) { // no glyphs: the tab's own width
+                const qreal a = line.cursorToX(i);
+                const qreal b = line.cursorToX(i + 1);
+                runs.emplace_back(std::min(a, b), std::max(a, b));
+            }
+        }
+        std::sort(runs.begin(), runs.end());
+        runs.erase(std::unique(runs.begin(), runs.end()), runs.end());
+        const auto add = [&](qreal left, qreal right) {
+            if (right > left) {
+                QRectF rect = bounds & QRectF(origin.x() + left, origin.y() + line.y(),
+                                              right - left, line.height());
+                region.addRect(rect.toAlignedRect());
+            }
+        };
+        qreal left = 0;
+        qreal right = 0;
+        for (const auto& [a, b] : runs) {
+            if (a == right && right > left) {
+                right = b;
+                continue;
+            }
+            add(left, right);
+            left = a;
+            right = b;
+        }
+        add(left, right);
+    } else {
+        region.addRect(bounds);
+    }
+    if (!endsInLine && last) {
+        region.addRect(
+            QRectF(lineRect.right(), lineRect.top(), lineRect.height() / 4, lineRect.height()) &
+            clip);
+    }
+    return region;
+}
+
+// One line of a layout painted as QTextLayout::draw() paints it, with its ranges' formats,
+// and nothing of the layout's other lines (which draw() paints the last of above its clip).
+void drawLine(QPainter& painter, const QTextLayout& layout, const QTextLine& line,
+              const QPointF& origin, const QList<QTextLayout::FormatRange>& ranges,
+              const QRectF& clip) {
+    QString text = layout.text();
+    if (!layout.preeditAreaText().isEmpty()) {
+        text.insert(layout.preeditAreaPosition(), layout.preeditAreaText());
+    }
+    const bool last = line.lineNumber() + 1 == layout.lineCount();
+    const bool rightToLeft = layout.textOption().textDirection() == Qt::RightToLeft;
+    const QPen pen = painter.pen();
+    const QFontMetricsF metrics(layout.font());
+    QPainterPath excluded;
+    QPainterPath textDone;
+    for (const QTextLayout::FormatRange& range : ranges) {
+        const QPainterPath region =
+            rangeRegion(line, last, text, origin, range, clip, rightToLeft, metrics);
+        painter.setPen(range.format.penProperty(QTextFormat::OutlinePen));
+        painter.setBrush(range.format.background());
+        painter.drawPath(region);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(pen);
+        const bool hasText = range.format.foreground().style() != Qt::NoBrush;
+        const bool hasBackground = range.format.background().style() != Qt::NoBrush;
+        if (hasText && !hasBackground && !(textDone & region).isEmpty()) {
+            continue;
+        }
+        painter.save();
+        painter.setClipPath(region, Qt::IntersectClip);
+        if (hasText) {
+            painter.setPen(QPen(range.format.foreground(), 0));
+            line.draw(&painter, origin);
+        }
+        if (range.format.fontUnderline()) {
+            const QColor colour = range.format.underlineColor().isValid()
+                                      ? range.format.underlineColor()
+                                      : painter.pen().color();
+            const qreal y = origin.y() + line.y() + line.ascent() + metrics.underlinePos();
+            painter.fillRect(QRectF(region.boundingRect().left(), y, region.boundingRect().width(),
+                                    metrics.lineWidth()),
+                             colour);
+        }
+        painter.restore();
+        if (hasText) {
+            textDone += region;
+        } else if (hasBackground) {
+            textDone -= region;
+        }
+        excluded += region;
+    }
+    const QPainterPath textOnly = excluded - textDone;
+    if (!textOnly.isEmpty()) {
+        painter.save();
+        painter.setClipPath(textOnly, Qt::IntersectClip);
+        line.draw(&painter, origin);
+        painter.restore();
+    }
+    if (!excluded.isEmpty()) {
+        painter.save();
+        QPainterPath rest;
+        rest.addRect(clip);
+        painter.setClipPath(rest - excluded, Qt::IntersectClip);
+    }
+    line.draw(&painter, origin);
+    if (!excluded.isEmpty()) {
+        painter.restore();
     }
 }
 } // namespace
@@ -418,8 +579,12 @@ void TextBox::paintEvent(QPaintEvent* /*event*/) {
         }
         const QPoint origin = lineOrigin(line);
         // Only the line: text around it in the layout is not the line's to paint.
-        layout.draw(&painter, origin, selections,
-                    QRectF(0, 0, viewport()->width(), lineHeight).translated(0, origin.y()));
+        const QRectF clip(0, origin.y(), viewport()->width(), lineHeight);
+        if (laidOut.offset == 0) {
+            layout.draw(&painter, origin, selections, clip); // no line above it to paint
+        } else if (laidOut.line.isValid()) {
+            drawLine(painter, layout, laidOut.line, origin, selections, clip);
+        }
         // A tab that ends a left-to-right line within the edge is text in Qt's layout of the
         // paragraph, and painted selected with it; the box's layout of a line cut by its count of
         // characters takes it for white space past the line.

@@ -1,6 +1,7 @@
 // The multi-line box on its own: the real widget at the window's size driven with keys, the mouse,
 // the clipboard, its menu, an input method, drag and drop and a screen reader's interfaces.
 
+#include "paint_recorder.h"
 #include "text_box.h"
 
 #include <QAccessible>
@@ -26,6 +27,7 @@
 #include <QTextLayout>
 #include <QTranslator>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -1797,6 +1799,25 @@ void TextBoxTest::rightToLeftAsQt() {
             QVERIFY(!m_box->hasSelection()); // each a click of its own, not a double click
         }
     }
+    // Each line paints its own characters, once, within the view: nothing of the text laid out
+    // around it to find how its runs read.
+    QVERIFY(m_box->lineCount() * lineHeight < m_box->viewport()->height()); // all of it shown
+    const auto letters = [](QString text) {
+        text.removeIf([](QChar c) { return c.isSpace(); });
+        std::sort(text.begin(), text.end());
+        return text;
+    };
+    QString shown;
+    for (const Painted::Run& run : paintedBy(m_box->viewport()).runs) {
+        QVERIFY2(run.rect.left() >= 0 && run.inkRight <= m_box->viewport()->width() &&
+                     run.rect.top() >= 0 && run.rect.bottom() <= m_box->viewport()->height(),
+                 qPrintable(QStringLiteral("%1 painted at %2, %3")
+                                .arg(run.text)
+                                .arg(run.rect.left())
+                                .arg(run.rect.top())));
+        shown += run.text;
+    }
+    QCOMPARE(letters(shown), letters(text));
     // Selections painted where Qt paints them, in runs of both directions: the whole text, all
     // but its ends, and its middle third.
     const int size = static_cast<int>(text.size());
