@@ -1707,6 +1707,10 @@ void TextBoxTest::rightToLeftAsQt_data() {
     QTest::newRow("a tab that fits, then a word too long for a line, with Hebrew")
         << QStringLiteral("abc\t") + QStringLiteral("Fe\u0161\u010Dc4UAZ\u00E9HFJY").repeated(4) +
                QStringLiteral("\u05D2QN");
+    QTest::newRow("tabs in wrapped lines of both directions")
+        << QStringLiteral("abc ") + (hebrew + QLatin1Char(' ')).repeated(5) +
+               QStringLiteral("x\ty ") + (hebrew + QLatin1Char(' ')).repeated(5) +
+               QStringLiteral("z\tw");
     QTest::newRow("Arabic, then two Shift+Enter breaks at the end")
         << QStringLiteral("vEca\u0148\u2028\n\u00d3C\u0628\u2028\u2028");
 }
