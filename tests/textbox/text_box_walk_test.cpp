@@ -387,9 +387,8 @@ private:
     // For the rarer actions, drawn apart so that the others come in the same order.
     QRandomGenerator m_rare;
     bool m_oldFontX = false; // the caret has not moved since a font change
-    // Hebrew and Arabic letters in the alphabet on request (SIFROVANIE_WALK_RTL=1): with them, the
-    // box paints glyphs of a mixed line's neighbours outside the view, which the painting check
-    // finds on most seeds.
+    // Hebrew and Arabic letters in the alphabet on request (SIFROVANIE_WALK_RTL=1): with them a
+    // few seeds in a hundred still find the box apart from Qt's (docs/testing.md lists them).
     bool m_rightToLeft = qEnvironmentVariable("SIFROVANIE_WALK_RTL") == QLatin1String("1");
     // Whether a double or triple click's words or paragraphs are remembered, and whether an
     // undo or redo came since.
