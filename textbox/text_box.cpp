@@ -600,15 +600,15 @@ void TextBox::paintEvent(QPaintEvent* /*event*/) {
                                  colours.brush(QPalette::Highlight));
             }
         }
-        // A selected paragraph break shows as a small block after the line's text, as in Qt's
-        // boxes; a line break made with Shift+Enter shows as nothing more than the line's text.
+        // A selected paragraph break shows as a small block after the line's text, a quarter of
+        // a line wide, as in Qt's boxes; a line break made with Shift+Enter shows as nothing more
+        // than the line's text.
         if (hasSelection() && textEnd < m_layout.lineEnd(line) &&
             text()[textEnd] == QChar(0x2029) && selectionStart() <= textEnd &&
             selectionEnd() > textEnd && laidOut.line.isValid()) {
             const qreal x = origin.x() + laidOut.line.naturalTextWidth();
-            painter.fillRect(
-                QRectF(x, origin.y(), QFontMetricsF(font()).horizontalAdvance(u' '), lineHeight),
-                colours.brush(QPalette::Highlight));
+            painter.fillRect(QRectF(x, origin.y(), lineHeight / 4.0, lineHeight),
+                             colours.brush(QPalette::Highlight));
         }
         if (caretVisible && line == caretRow) {
             const int offset =

@@ -7,6 +7,8 @@
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPaintEngine>
+#include <QPainterPath>
+#include <QPolygonF>
 #include <QRectF>
 #include <QString>
 #include <QTransform>
@@ -25,12 +27,14 @@ struct Painted {
     };
     std::vector<Run> runs;
     std::vector<QRectF> carets;
+    std::vector<QRectF> highlights; // rectangles filled in the selection's colour
 };
 
 class PaintRecorder final : public QPaintEngine {
 public:
-    PaintRecorder(Painted& painted, const QColor& caretColour)
-        : QPaintEngine(QPaintEngine::AllFeatures), m_painted(painted), m_caretColour(caretColour) {}
+    PaintRecorder(Painted& painted, const QColor& caretColour, const QColor& highlight)
+        : QPaintEngine(QPaintEngine::AllFeatures), m_painted(painted), m_caretColour(caretColour),
+          m_highlight(highlight) {}
     bool begin(QPaintDevice* /*device*/) override { return true; }
     bool end() override { return true; }
     Type type() const override { return QPaintEngine::User; }
@@ -48,6 +52,8 @@ public:
             if (rect.width() <= 2 && m_brush.style() == Qt::SolidPattern &&
                 m_brush.color() == m_caretColour) {
                 m_painted.carets.push_back(rect);
+            } else if (highlights()) {
+                m_painted.highlights.push_back(rect);
             }
         }
     }
@@ -76,20 +82,31 @@ public:
         }
     }
     void drawPixmap(const QRectF& /*r*/, const QPixmap& /*pm*/, const QRectF& /*sr*/) override {}
-    void drawPath(const QPainterPath& /*path*/) override {}
+    void drawPath(const QPainterPath& path) override {
+        if (highlights()) {
+            for (const QPolygonF& polygon : path.toSubpathPolygons(m_transform)) {
+                m_painted.highlights.push_back(polygon.boundingRect());
+            }
+        }
+    }
     void drawPolygon(const QPointF* /*points*/, int /*count*/, PolygonDrawMode /*mode*/) override {}
 
 private:
+    bool highlights() const {
+        return m_brush.style() == Qt::SolidPattern && m_brush.color() == m_highlight;
+    }
+
     Painted& m_painted;
     QColor m_caretColour;
+    QColor m_highlight;
     QTransform m_transform;
     QBrush m_brush;
 };
 
 class PaintProbe final : public QPaintDevice {
 public:
-    PaintProbe(const QWidget& widget, const QColor& caretColour)
-        : m_widget(widget), m_engine(m_painted, caretColour) {}
+    PaintProbe(const QWidget& widget, const QColor& caretColour, const QColor& highlight)
+        : m_widget(widget), m_engine(m_painted, caretColour, highlight) {}
     QPaintEngine* paintEngine() const override { return &m_engine; }
     const Painted& painted() const { return m_painted; }
 
@@ -133,7 +150,8 @@ private:
 
 // What a box's view paints now.
 inline Painted paintedBy(QWidget* viewport) {
-    PaintProbe probe(*viewport, viewport->palette().color(QPalette::Text));
+    PaintProbe probe(*viewport, viewport->palette().color(QPalette::Text),
+                     viewport->palette().color(QPalette::Highlight));
     viewport->render(&probe, QPoint(), QRegion(), QWidget::RenderFlags());
     return probe.painted();
 }

@@ -1248,6 +1248,60 @@ QString TextBoxWalkTest::lineEndDifference(const Painted& box, const Painted& qt
                       .arg(boxShown.join(QLatin1Char(' ')), qtShown.join(QLatin1Char(' ')));
 }
 
+namespace {
+// The selection as painted in a view `height` high, line by line (each by its top, its middle
+// in view): the stretches of x filled in the selection's colour, to the nearest pixel.
+std::map<int, std::vector<std::pair<int, int>>> highlightsOf(const Painted& painted, int height) {
+    std::map<int, std::vector<std::pair<int, int>>> lines;
+    for (const QRectF& rect : painted.highlights) {
+        if (rect.center().y() >= 0 && rect.center().y() < height && rect.width() > 0) {
+            lines[qRound(rect.top())].emplace_back(qRound(rect.left()), qRound(rect.right()));
+        }
+    }
+    for (auto& [top, stretches] : lines) {
+        std::sort(stretches.begin(), stretches.end());
+        std::vector<std::pair<int, int>> joined;
+        for (const auto& stretch : stretches) {
+            if (!joined.empty() && stretch.first <= joined.back().second) {
+                joined.back().second = std::max(joined.back().second, stretch.second);
+            } else {
+                joined.push_back(stretch);
+            }
+        }
+        stretches = joined;
+    }
+    return lines;
+}
+
+// The selection as both painted it: the same stretches on the same lines (a pixel apart
+// at most in height).
+QString highlightDifference(const Painted& box, const Painted& qt, int height) {
+    const auto boxLines = highlightsOf(box, height);
+    const auto qtLines = highlightsOf(qt, height);
+    bool same = boxLines.size() == qtLines.size();
+    for (auto b = boxLines.begin(), q = qtLines.begin();
+         same && b != boxLines.end() && q != qtLines.end(); ++b, ++q) {
+        same = std::abs(b->first - q->first) <= 1 && b->second == q->second;
+    }
+    if (same) {
+        return {};
+    }
+    const auto shownLines = [](const std::map<int, std::vector<std::pair<int, int>>>& lines) {
+        QStringList out;
+        for (const auto& [top, stretches] : lines) {
+            QStringList line;
+            for (const auto& [from, to] : stretches) {
+                line << QStringLiteral("%1-%2").arg(from).arg(to);
+            }
+            out << QStringLiteral("%1: %2").arg(top).arg(line.join(QLatin1Char(',')));
+        }
+        return out.isEmpty() ? QStringLiteral("none") : out.join(QStringLiteral("; "));
+    };
+    return QStringLiteral("selection painted: box %1, Qt's box %2")
+        .arg(shownLines(boxLines), shownLines(qtLines));
+}
+} // namespace
+
 // What the two boxes show: the caret's rectangle as the box and its input method tell it; the
 // caret painted only with the focus (the drop caret only while a drag is over the box), at the
 // same place; the lines in view painted from the same x to the same x; nothing of the box's
@@ -1296,6 +1350,11 @@ QString TextBoxWalkTest::paintDifferences() {
                                caretsOf(*m_dragPainted[1], height));
     }
     out << lineEndDifference(boxFocused, qtFocused);
+    // The selection's rectangles on request (SIFROVANIE_WALK_HIGHLIGHTS=1): most seeds still find
+    // differences there (docs/testing.md).
+    if (qEnvironmentVariable("SIFROVANIE_WALK_HIGHLIGHTS") == QLatin1String("1")) {
+        out << highlightDifference(boxFocused, qtFocused, height);
+    }
     const QString outside = paintedOutside(boxFocused, m_box->viewport()->width());
     if (!outside.isEmpty()) {
         out << QStringLiteral("painted past the view's edges: ") + outside;
