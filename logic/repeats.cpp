@@ -435,9 +435,8 @@ private:
             return;
         }
         auto& positions = m_found.positions;
-        positions.reserve(next);
+        positions.resize(next); // not written yet: the hint comes before the first touch
         preferHugePages(positions.data(), next * sizeof(Index));
-        positions.resize(next);
         Index* const listed = positions.data();
         forEachDirectKey(m_text, m_n, range,
                          [&counters, listed](std::size_t i, std::size_t number) {
