@@ -1,5 +1,6 @@
 #include "repeats.h"
 
+#include "huge_pages.h"
 #include "mod_prime.h"
 #include "repeats_detail.h"
 
@@ -434,7 +435,8 @@ private:
             return;
         }
         auto& positions = m_found.positions;
-        positions.resize(next);
+        positions.resize(next); // not written yet: the hint comes before the first touch
+        preferHugePages(positions.data(), next * sizeof(Index));
         Index* const listed = positions.data();
         forEachDirectKey(m_text, m_n, range,
                          [&counters, listed](std::size_t i, std::size_t number) {
@@ -492,6 +494,7 @@ private:
             [&start, shift](std::size_t, std::uint64_t key) { ++start[(key >> shift) + 1]; });
         std::partial_sum(start.begin(), start.end(), start.begin());
         auto elements = std::make_unique_for_overwrite<Element[]>(windows);
+        preferHugePages(elements.get(), windows * sizeof(Element));
         {
             std::vector<std::size_t> next(start.begin(), start.end() - 1);
             forEachKey([&](std::size_t i, std::uint64_t key) {

@@ -1,5 +1,6 @@
 #include "sifrovanie.h"
 
+#include "huge_pages.h"
 #include "key_box.h"
 #include "picture_button.h"
 #include "text_box.h"
@@ -18,7 +19,6 @@
 #include <vector>
 
 #if defined(__linux__)
-#include <sys/mman.h>
 #endif
 
 namespace {
@@ -40,23 +40,6 @@ QIcon keyWithoutWhite() {
         key.setMask(key.createMaskFromColor(Qt::white, Qt::MaskInColor));
     }
     return QIcon(key);
-}
-
-// A report of millions of characters is written once into fresh memory, where the first touch of
-// each 4 KB page costs a fault of the kernel's; in 2 MB pages there are 512 times fewer.
-void preferHugePages(void* data, std::size_t bytes) {
-#if defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t huge = std::uintptr_t{2} << 20;
-    const auto address = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t begin = (address + huge - 1) & ~(huge - 1);
-    const std::uintptr_t end = (address + bytes) & ~(huge - 1);
-    if (end > begin) {
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE); // a hint only
-    }
-#else
-    (void)data;
-    (void)bytes;
-#endif
 }
 
 // The window's services for one command, with room for what it appends in the boxes' own

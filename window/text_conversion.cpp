@@ -1,5 +1,6 @@
 #include "text_conversion.h"
 
+#include "huge_pages.h"
 #include "text_document.h"
 
 namespace {
@@ -43,7 +44,10 @@ std::u32string fromBoxText(QStringView rawText) {
             ++size;
         }
     }
-    std::u32string field(size, U'\0');
+    std::u32string field;
+    field.reserve(size);
+    preferHugePages(field.data(), size * sizeof(char32_t));
+    field.resize(size);
     char32_t* to = field.data();
     for (const char16_t* from = begin; from != end;) {
         const char16_t c = *from++;
