@@ -439,23 +439,33 @@ void TextControl::keyPress(QKeyEvent* event) {
     case EditKey::Redo:
         redo();
         break;
+    // As in Qt's box, the keys that cut and paste bring the caret into view even when there is
+    // nothing to cut or paste (the wheel may have scrolled it away).
     case EditKey::Cut:
-        cut();
+        if (hasSelection()) {
+            cut();
+        } else {
+            m_view.ensureCaretVisible();
+        }
         break;
     case EditKey::Copy:
         copy();
         break;
-    case EditKey::Paste:
+    case EditKey::Paste: {
         // On X11, Ctrl+Shift+Insert pastes the primary selection, as in Qt's box.
-        if (event->key() == Qt::Key_Insert &&
-            (event->modifiers() & ~Qt::KeypadModifier) ==
-                (Qt::ControlModifier | Qt::ShiftModifier) &&
-            QApplication::clipboard()->supportsSelection()) {
-            insertFromMimeData(QApplication::clipboard()->mimeData(QClipboard::Selection));
+        const bool primary = event->key() == Qt::Key_Insert &&
+                             (event->modifiers() & ~Qt::KeypadModifier) ==
+                                 (Qt::ControlModifier | Qt::ShiftModifier) &&
+                             QApplication::clipboard()->supportsSelection();
+        const QMimeData* source = QApplication::clipboard()->mimeData(
+            primary ? QClipboard::Selection : QClipboard::Clipboard);
+        if (source != nullptr && source->hasText() && !source->text().isEmpty()) {
+            insertFromMimeData(source);
         } else {
-            paste();
+            m_view.ensureCaretVisible();
         }
         break;
+    }
     case EditKey::SelectAll:
         selectAll();
         break;

@@ -69,6 +69,8 @@ private slots:
     void clicksOutsideTheTextAsQt_data();
     void clicksOutsideTheTextAsQt();
     void menuKeyAsQt();
+    void keysBringTheCaretIntoViewAsQt_data();
+    void keysBringTheCaretIntoViewAsQt();
     void autoScrollFasterFurther();
     void x11KeysAsQt_data();
     void x11KeysAsQt();
@@ -786,6 +788,54 @@ void TextBoxTest::menuKeyAsQt() {
     QCOMPARE(menuAt[1].x(), menuAt[0].x());
     const QRect caretRect = m_box->cursorRect();
     QVERIFY(caretRect.top() >= 0 && caretRect.bottom() < m_box->viewport()->height());
+}
+
+void TextBoxTest::keysBringTheCaretIntoViewAsQt_data() {
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QString>("copied"); // on the clipboard first; null: nothing there
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const QString x = QStringLiteral("x");
+    // The view scrolled away from the caret (by the wheel, say), then the key.
+    QTest::newRow("Ctrl+X with nothing selected") << 2 << x << Qt::Key_X << ctrl;
+    QTest::newRow("Ctrl+X with nothing selected, the caret below") << 480 << x << Qt::Key_X << ctrl;
+    QTest::newRow("Ctrl+V with nothing on the clipboard") << 2 << QString() << Qt::Key_V << ctrl;
+    QTest::newRow("Ctrl+V with an empty text")
+        << 480 << QString(QLatin1String("")) << Qt::Key_V << ctrl;
+    QTest::newRow("Ctrl+V") << 2 << x << Qt::Key_V << ctrl;
+    QTest::newRow("Ctrl+Y with nothing to redo") << 2 << x << Qt::Key_Y << ctrl;
+    QTest::newRow("Ctrl+C keeps the view") << 2 << x << Qt::Key_C << ctrl;
+    QTest::newRow("Ctrl+A keeps the view") << 2 << x << Qt::Key_A << ctrl;
+}
+
+// Keys that edit, and would cut or paste nothing, bring a caret scrolled out of view back into
+// it as Qt's box does; copying and selecting all leave the view where it is.
+void TextBoxTest::keysBringTheCaretIntoViewAsQt() {
+    QFETCH(int, cursor);
+    QFETCH(QString, copied);
+    QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    const QString text = QStringLiteral("line\n").repeated(100);
+    const std::unique_ptr<QPlainTextEdit> qt = qtAlike(text, cursor);
+    QVERIFY(qt);
+    m_box->replaceText(text);
+    m_box->setCursorPosition(cursor);
+    int scrolled[2] = {0, 0};
+    QAbstractScrollArea* areas[] = {qt.get(), m_box.get()};
+    for (int which = 0; which < 2; ++which) {
+        if (copied.isNull()) {
+            QApplication::clipboard()->clear();
+        } else {
+            QApplication::clipboard()->setText(copied);
+        }
+        QScrollBar* bar = areas[which]->verticalScrollBar();
+        bar->setValue(cursor < text.size() / 2 ? bar->maximum() : 0);
+        QTest::keyClick(areas[which], key, modifiers);
+        scrolled[which] = bar->value();
+    }
+    QCOMPARE(scrolled[1], scrolled[0]);
+    QCOMPARE(TextBox::withNewlines(m_box->text()), qt->toPlainText());
 }
 
 // Selecting past the bottom edge: a line at a time, sooner the further the pointer is past the

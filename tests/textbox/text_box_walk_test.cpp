@@ -296,6 +296,12 @@ std::vector<qsizetype> boundaries(const QString& text) {
     return out;
 }
 
+// Where the caret stands on its line, as Up and Down take it.
+qreal caretX(const TextBox& box) {
+    const qsizetype caret = box.cursorPosition();
+    return box.textLayout().xInLine(box.lineAt(caret), caret);
+}
+
 // Random actions over the alphabet and the kinds of text where the two boxes are meant to
 // agree.
 //
@@ -331,6 +337,9 @@ public:
         } else if (box.cursorPosition() != m_pageCaret) {
             m_pageTop = -1; // the caret left where the last page move put it
         }
+        if (!m_vertical) {
+            m_verticalX = -1;
+        }
         Action action = choose(box);
         // Qt's box moves Up and Down from the x the caret had in the old font until something
         // else moves it: Right instead.
@@ -346,6 +355,15 @@ public:
                    action.kind != Action::Kind::Menu) {
             m_oldFontX = false;
         }
+        const bool vertical = action.kind == Action::Kind::Key &&
+                              (action.key == Qt::Key_Up || action.key == Qt::Key_Down ||
+                               action.key == Qt::Key_PageUp || action.key == Qt::Key_PageDown);
+        if (vertical && m_verticalX < 0) {
+            m_verticalX = caretX(box);
+        }
+        m_vertical = vertical || (m_vertical && (action.kind == Action::Kind::Copy ||
+                                                 action.kind == Action::Kind::Wheel ||
+                                                 action.kind == Action::Kind::Menu));
         if (action.kind == Action::Kind::Key &&
             (action.key == Qt::Key_PageDown || action.key == Qt::Key_PageUp)) {
             if (m_pageTop < 0) {
@@ -381,6 +399,7 @@ private:
     qsizetype visiblePosition(const TextBox& box);
     Action dragged(const TextBox& box, Action::Kind kind, qsizetype at);
     static bool accentsNear(const TextBox& box, Qt::Key key);
+    static bool pastWordWrapEnd(const TextBox& box, Qt::Key key, qreal x);
     bool pageMissesLine(const TextBox& box, Qt::Key key) const;
 
     QRandomGenerator m_random;
@@ -398,6 +417,10 @@ private:
     qsizetype m_pageTop = -1;
     qsizetype m_pageCaret = -1;
     bool m_paged = false; // the last action was a page move
+    // The x that Up, Down and page moves go on from while they follow one another (the box's
+    // and Qt's remembered x), -1 when the next such move takes the caret's.
+    qreal m_verticalX = -1;
+    bool m_vertical = false; // the last action was such a move, or one that keeps that x
 };
 
 QString Generator::character() {
@@ -538,6 +561,31 @@ bool Generator::accentsNear(const TextBox& box, Qt::Key key) {
     const qsizetype end = last + 1 < box.lineCount() ? box.lineStart(last + 1) : box.text().size();
     for (qsizetype i = box.lineStart(first); i < end; ++i) {
         if (box.text().at(i).category() == QChar::Mark_NonSpacing) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Up, Down and page moves find their place on a line by x. On a line that wraps without white
+// space, right of its text, the box finds that line's end and goes on from that line; Qt's box
+// finds the next line's start, shows the caret there and goes on from the next line, so that its
+// Up finds the same place again and PageUp stops there: no such moves where a line in reach
+// would take the caret there.
+bool Generator::pastWordWrapEnd(const TextBox& box, Qt::Key key, qreal x) {
+    if (key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_PageUp &&
+        key != Qt::Key_PageDown) {
+        return false;
+    }
+    const TextLayout& layout = box.textLayout();
+    const qsizetype reach =
+        key == Qt::Key_Up || key == Qt::Key_Down ? 1 : box.verticalScrollBar()->pageStep() + 2;
+    const qsizetype line = box.lineAt(box.cursorPosition());
+    const qsizetype first = std::max<qsizetype>(0, line - reach);
+    const qsizetype last = std::min(box.lineCount() - 2, line + reach);
+    for (qsizetype i = first; i <= last; ++i) {
+        const QChar before = box.text().at(box.lineStart(i + 1) - 1);
+        if (!before.isSpace() && layout.positionInLine(i, x) == box.lineStart(i + 1)) {
             return true;
         }
     }
@@ -715,6 +763,9 @@ Action Generator::choose(const TextBox& box) {
         }
         if (pageMissesLine(box, moving)) {
             moving = moving == Qt::Key_PageDown ? Qt::Key_Down : Qt::Key_Up;
+        }
+        if (pastWordWrapEnd(box, moving, m_verticalX >= 0 ? m_verticalX : caretX(box))) {
+            moving = Qt::Key_Right;
         }
         Qt::KeyboardModifiers modifiers;
         if (chance(40)) {
