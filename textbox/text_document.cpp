@@ -130,7 +130,7 @@ void TextDocument::placeRuns(qsizetype position, qsizetype removed,
 
 std::optional<TextDocument::Change> TextDocument::replace(qsizetype position, qsizetype removeCount,
                                                           QString inserted, Join join,
-                                                          bool sameStep) {
+                                                          bool sameStep, qsizetype cursorBefore) {
     if (removeCount == 0 && inserted.isEmpty()) {
         return std::nullopt;
     }
@@ -140,6 +140,7 @@ std::optional<TextDocument::Change> TextDocument::replace(qsizetype position, qs
     }
     Step step;
     step.position = position;
+    step.cursorBefore = cursorBefore;
     step.removed = m_text.mid(position, removeCount); // the whole text is shared, not copied
     const QString removedWhole = step.removed;
     step.removedRuns = runsOf(position, removeCount);
@@ -259,7 +260,8 @@ std::optional<TextDocument::Restored> TextDocument::undo() {
         Step& step = m_undo.back();
         exchange(step.position, step.inserted, step.removed, step.removedRuns);
         restored.changes.push_back({step.position, step.inserted, step.removed});
-        restored.cursor = step.position + step.removed.size();
+        restored.cursor =
+            step.cursorBefore >= 0 ? step.cursorBefore : step.position + step.removed.size();
         m_redo.push_back(std::move(step));
         m_undo.pop_back();
     } while (isUndoAvailable() && m_undo.back().continues);
