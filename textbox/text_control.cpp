@@ -763,9 +763,13 @@ void TextControl::inputMethod(QInputMethodEvent* event) {
         event->ignore();
         return;
     }
+    // Undone, an event's edits leave the caret where it was when they began elsewhere, as Qt's
+    // box records the cursor at the start of its edit block.
+    const qsizetype caretBefore = m_cursor;
     bool edited = false;
     if (input && hasSelection()) {
-        edit(selectionStart(), selectionEnd() - selectionStart(), QString(), Caret::AfterInsertion);
+        edit(selectionStart(), selectionEnd() - selectionStart(), QString(), Caret::AfterInsertion,
+             TextDocument::Join::Never, false, selectionStart() == caretBefore ? -1 : caretBefore);
         edited = true;
     }
     if (!commit.isEmpty() || event->replacementLength() > 0) {
@@ -775,10 +779,9 @@ void TextControl::inputMethod(QInputMethodEvent* event) {
             std::clamp<qsizetype>(start + event->replacementLength(), start, m_document.size());
         // The caret moves with the text, as under another cursor's edit: after a commit at it,
         // where it was after one that replaces text before it. A commit is an undo step of its
-        // own, as in Qt's box, which typing after it goes on; undone, one made away from the
-        // caret leaves the caret where it was.
+        // own, as in Qt's box, which typing after it goes on.
         edit(start, end - start, withSeparators(commit), Caret::Follow, TextDocument::Join::Later,
-             edited, edited || start == m_cursor ? -1 : m_cursor);
+             edited, edited || start == caretBefore ? -1 : caretBefore);
         m_view.ensureCaretVisible();
     }
     for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {

@@ -895,11 +895,22 @@ Action Generator::withInputMethod(const TextBox& box) {
     const bool pressOnPreedit = action.at >= caret &&
                                 action.at <= caret + box.preeditText().size() &&
                                 paragraphOf(action.at) != paragraphOf(caret);
+    // On the preedit's line only plain clicks: a press on the preedit is the input method's, and
+    // what Qt's box makes of a move or a double click after it depends on where an earlier
+    // press was and on what an earlier double or triple click selected.
+    const bool onPreeditLine = box.lineAt(action.at) == box.lineAt(caret);
     switch (action.kind) {
-    case Action::Kind::Click:
     case Action::Kind::DoubleClick:
     case Action::Kind::TripleClick:
     case Action::Kind::Drag:
+        if (onPreeditLine) {
+            break;
+        }
+        [[fallthrough]];
+    case Action::Kind::Click:
+        if (onPreeditLine && action.modifiers != Qt::NoModifier) {
+            break;
+        }
         // A press ends the composition with a commit that the test platform has no input method
         // to send; Qt's box then keeps the caret hidden if the preedit hid it.
         if (!m_caretHidden && !pressOnPreedit) {
