@@ -1,7 +1,8 @@
 // The multi-line box against Qt's plain-text box: both set up alike get the same user actions
-// (keys, typed text, the clipboard, the mouse at points of the text, drops), and after every
-// step they must hold the same text, caret and selection, show the same first line and agree on
-// what can be undone; the box's lines must also be those of a fresh box given the whole text.
+// (keys, typed text, the clipboard, the mouse at points of the text, drops, an input method's
+// events), and after every step they must hold the same text, caret and selection, show the same
+// first line, agree on what can be undone and answer an input method alike; the box's lines must
+// also be those of a fresh box given the whole text.
 //
 // A random walk from a seed, and named rows of actions for differences found on the way.
 // SIFROVANIE_WALK_SEED and SIFROVANIE_WALK_STEPS choose the walk; a failure prints the seed, the
@@ -488,7 +489,9 @@ std::vector<qsizetype> boundaries(const QString& text) {
 // - punctuation next to letters: Ctrl+Left and Ctrl+Right (and Ctrl+Backspace and Ctrl+Delete)
 //   stop where letters, punctuation and white space meet, not at Unicode word boundaries: not
 //   generated near punctuation;
-// - input methods, which see 1,000 characters around the caret and not the whole paragraph;
+// - input methods see 1,000 characters around the caret and not the whole paragraph (their
+//   answers are compared where both boxes hold the text), and the box keeps its lines while an
+//   input method composes: no preedit that would not fit on the caret's line;
 // - after End on a line that wraps without white space the box shows the caret at that line's
 //   end and Home, End, Up and Down go on from there; Qt's box shows it at the next line's start;
 // - a click or an Up or Down move on or right of a line's first tab, when the run the line
