@@ -766,6 +766,7 @@ void TextControl::inputMethod(QInputMethodEvent* event) {
     // Undone, an event's edits leave the caret where it was when they began elsewhere, as Qt's
     // box records the cursor at the start of its edit block.
     const qsizetype caretBefore = m_cursor;
+    const qsizetype firstLine = m_view.firstVisibleLine();
     bool edited = false;
     if (input && hasSelection()) {
         edit(selectionStart(), selectionEnd() - selectionStart(), QString(), Caret::AfterInsertion,
@@ -782,6 +783,11 @@ void TextControl::inputMethod(QInputMethodEvent* event) {
         // own, as in Qt's box, which typing after it goes on.
         edit(start, end - start, withSeparators(commit), Caret::Follow, TextDocument::Join::Later,
              edited, edited || start == caretBefore ? -1 : caretBefore);
+        if (edited) {
+            // Qt's box lays the text out once for both edits: the view does not follow the
+            // shorter text between them.
+            m_view.scrollToLine(firstLine);
+        }
         m_view.ensureCaretVisible();
     }
     for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {

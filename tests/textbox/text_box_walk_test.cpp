@@ -2053,6 +2053,15 @@ void TextBoxWalkTest::scripted_data() {
                           wheelDown,
                           wheelDown,
                           {Action::Kind::Menu, Qt::Key_unknown, {}, QString()}});
+    auto commitB = std::make_shared<QInputMethodEvent>();
+    commitB->setCommitString(QStringLiteral("b"));
+    QTest::newRow("an input method's commit over a selection keeps the view") << pasted(
+        QStringLiteral("DQI\n\u0148\u2028x\u00fap \u0160/XMIby?D\u0155P\u00f3eg\u00f4\u00f4"
+                       "AS\u0165vgeG\u00fa \U0001D538)\u00f4\u010e Lx\ne\nZe"),
+        {wheelDown,
+         click(21),
+         mouse(Action::Kind::Click, 23, -1, Qt::ShiftModifier),
+         {Action::Kind::InputMethod, Qt::Key_unknown, {}, {}, 0, -1, -1, commitB}});
     const Action smaller{Action::Kind::Font, Qt::Key_unknown, {}, {}, 7};
     const Action bigger{Action::Kind::Font, Qt::Key_unknown, {}, {}, 9};
     QTest::newRow("a smaller font, then a bigger one") << pasted(
