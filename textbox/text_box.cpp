@@ -570,13 +570,6 @@ void TextBox::paintEvent(QPaintEvent* /*event*/) {
                                    static_cast<int>(to - from), selected});
             }
         }
-        // The input method's formats (an underline, as a rule) over the text it composes.
-        if (!preedit.text.isEmpty() && preedit.line == line) {
-            for (QTextLayout::FormatRange range : m_control.preeditFormats()) {
-                range.start += static_cast<int>(preedit.position - start) + laidOut.offset;
-                selections.prepend(range);
-            }
-        }
         const QPoint origin = lineOrigin(line);
         // Only the line: text around it in the layout is not the line's to paint.
         const QRectF clip(0, origin.y(), viewport()->width(), lineHeight);

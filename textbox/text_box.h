@@ -49,6 +49,9 @@ public:
     qsizetype selectionEnd() const { return m_control.selectionEnd(); }
     QString selectedText() const { return m_control.selectedText(); }
 
+    // What an input method is composing at the caret, shown but not yet in the text.
+    QString preeditText() const { return m_control.preedit().text; }
+
     bool isUndoAvailable() const { return m_document.isUndoAvailable(); }
     bool isRedoAvailable() const { return m_document.isRedoAvailable(); }
 

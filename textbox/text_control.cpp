@@ -246,7 +246,7 @@ TextLayout::Preedit TextControl::preedit() const {
     if (m_preedit.isEmpty()) {
         return {};
     }
-    return {caretLine(), m_cursor, m_preedit};
+    return {caretLine(), m_cursor, m_preedit, m_preeditFormats};
 }
 
 qreal TextControl::xOfPosition(qsizetype position) const {
@@ -281,10 +281,10 @@ void TextControl::followEdit(qsizetype position, qsizetype removed, qsizetype ad
 }
 
 void TextControl::edit(qsizetype position, qsizetype removeCount, QString inserted, Caret caret,
-                       TextDocument::Join join, bool sameStep) {
+                       TextDocument::Join join, bool sameStep, qsizetype cursorBefore) {
     keepPrimarySelection();
-    const std::optional<TextDocument::Change> change =
-        m_document.replace(position, removeCount, std::move(inserted), join, sameStep);
+    const std::optional<TextDocument::Change> change = m_document.replace(
+        position, removeCount, std::move(inserted), join, sameStep, cursorBefore);
     if (!change) {
         return;
     }
@@ -773,9 +773,14 @@ void TextControl::inputMethod(QInputMethodEvent* event) {
         event->ignore();
         return;
     }
+    // Undone, an event's edits leave the caret where it was when they began elsewhere, as Qt's
+    // box records the cursor at the start of its edit block.
+    const qsizetype caretBefore = m_cursor;
+    const qsizetype firstLine = m_view.firstVisibleLine();
     bool edited = false;
     if (input && hasSelection()) {
-        edit(selectionStart(), selectionEnd() - selectionStart(), QString(), Caret::AfterInsertion);
+        edit(selectionStart(), selectionEnd() - selectionStart(), QString(), Caret::AfterInsertion,
+             TextDocument::Join::Never, false, selectionStart() == caretBefore ? -1 : caretBefore);
         edited = true;
     }
     if (!commit.isEmpty() || event->replacementLength() > 0) {
@@ -784,9 +789,15 @@ void TextControl::inputMethod(QInputMethodEvent* event) {
         const qsizetype end =
             std::clamp<qsizetype>(start + event->replacementLength(), start, m_document.size());
         // The caret moves with the text, as under another cursor's edit: after a commit at it,
-        // where it was after one that replaces text before it.
-        edit(start, end - start, withSeparators(commit), Caret::Follow,
-             edited ? TextDocument::Join::Never : TextDocument::Join::Typing, edited);
+        // where it was after one that replaces text before it. A commit is an undo step of its
+        // own, as in Qt's box, which typing after it goes on.
+        edit(start, end - start, withSeparators(commit), Caret::Follow, TextDocument::Join::Later,
+             edited, edited || start == caretBefore ? -1 : caretBefore);
+        if (edited) {
+            // Qt's box lays the text out once for both edits: the view does not follow the
+            // shorter text between them.
+            m_view.scrollToLine(firstLine);
+        }
         m_view.ensureCaretVisible();
     }
     for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {

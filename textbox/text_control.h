@@ -86,7 +86,6 @@ public:
     int preeditCursor() const { return m_preeditCursor; }
     // How the input method wants its text drawn, from the text's start; whether it hides the
     // caret meanwhile.
-    const QList<QTextLayout::FormatRange>& preeditFormats() const { return m_preeditFormats; }
     bool hidesCaret() const { return m_hideCaret; }
     // Where a drag over the box would drop, or -1.
     qsizetype dropPosition() const { return m_dropPosition; }
@@ -96,7 +95,8 @@ public:
     // Every change of the text goes through here; `join` and `sameStep` say how it goes into
     // the undo history (TextDocument::replace).
     void edit(qsizetype position, qsizetype removeCount, QString inserted, Caret caret,
-              TextDocument::Join join = TextDocument::Join::Never, bool sameStep = false);
+              TextDocument::Join join = TextDocument::Join::Never, bool sameStep = false,
+              qsizetype cursorBefore = -1);
     void insert(const QString& text); // at the caret over the selection, line breaks as the box's
     void undo();
     void redo();

@@ -31,13 +31,13 @@ void TextControl::mousePress(QMouseEvent* event) {
     const QPoint point = event->position().toPoint();
     // As in Qt's box: a click on the text being composed is the input method's (told when the
     // button comes up); a click anywhere else ends the composition, committing what it has.
+    m_pressPoint = point;
     m_pressedInPreedit = preeditOffsetAt(point);
     if (m_pressedInPreedit >= 0) {
         return;
     }
     commitPreedit();
     const qsizetype at = m_view.positionAt(point);
-    m_pressPoint = point;
     m_mayDrag = false;
     m_selecting = true;
     if (m_tripleClick.isActive() &&
@@ -161,10 +161,25 @@ int TextControl::preeditOffsetAt(const QPoint& point) const {
 }
 
 void TextControl::mouseMove(QMouseEvent* event) {
-    if (!(event->buttons() & Qt::LeftButton) || m_pressedInPreedit >= 0) {
+    if (!(event->buttons() & Qt::LeftButton)) {
         return;
     }
     const QPoint point = event->position().toPoint();
+    if (m_pressedInPreedit >= 0) {
+        // As in Qt's box: a press on the text being composed that moves to another place ends
+        // the composition and leaves the caret where it was pressed, selecting nothing.
+        const auto place = [this](const QPoint& at) {
+            const int offset = preeditOffsetAt(at);
+            return offset >= 0 ? -1 - offset : m_view.positionAt(at);
+        };
+        if (!m_preedit.isEmpty() && place(point) != place(m_pressPoint)) {
+            commitPreedit();
+            m_cursor = m_anchor = m_view.positionAt(m_pressPoint);
+            m_atLineEnd = false;
+            cursorMoved(false, false);
+        }
+        return;
+    }
     if (m_mayDrag) {
         if ((point - m_pressPoint).manhattanLength() > QApplication::startDragDistance()) {
             m_mayDrag = false;
@@ -201,7 +216,9 @@ void TextControl::mouseRelease(QMouseEvent* event) {
         return;
     }
     if (event->button() == Qt::LeftButton && m_pressedInPreedit >= 0) {
-        QGuiApplication::inputMethod()->invokeAction(QInputMethod::Click, m_pressedInPreedit);
+        if (!m_preedit.isEmpty()) {
+            QGuiApplication::inputMethod()->invokeAction(QInputMethod::Click, m_pressedInPreedit);
+        }
         m_pressedInPreedit = -1;
         return;
     }
@@ -220,6 +237,9 @@ void TextControl::mouseDoubleClick(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         return;
     }
+    // As in Qt's box: a double click, on the text being composed too, ends the composition.
+    m_pressedInPreedit = -1;
+    commitPreedit();
     const QPoint point = event->position().toPoint();
     const qsizetype at = m_view.positionAt(point);
     m_mayDrag = false;

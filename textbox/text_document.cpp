@@ -130,7 +130,7 @@ void TextDocument::placeRuns(qsizetype position, qsizetype removed,
 
 std::optional<TextDocument::Change> TextDocument::replace(qsizetype position, qsizetype removeCount,
                                                           QString inserted, Join join,
-                                                          bool sameStep) {
+                                                          bool sameStep, qsizetype cursorBefore) {
     if (removeCount == 0 && inserted.isEmpty()) {
         return std::nullopt;
     }
@@ -140,6 +140,7 @@ std::optional<TextDocument::Change> TextDocument::replace(qsizetype position, qs
     }
     Step step;
     step.position = position;
+    step.cursorBefore = cursorBefore;
     step.removed = m_text.mid(position, removeCount); // the whole text is shared, not copied
     const QString removedWhole = step.removed;
     step.removedRuns = runsOf(position, removeCount);
@@ -251,15 +252,24 @@ std::optional<TextDocument::Restored> TextDocument::undo() {
     if (!isUndoAvailable()) {
         return std::nullopt;
     }
-    // A step may be made of several changes: undone last first.
+    // A step may be made of several changes: undone last first. The cursor goes after what they
+    // restore, as far as it is restored at one place (two deletions from the same place, as an
+    // input method's commit over the selection, restore one text).
     Restored restored;
+    qsizetype restoredAt = -1;
+    qsizetype restoredLength = 0;
     do {
         reserveOneMore(m_redo);
         restored.changes.reserve(restored.changes.size() + 1);
         Step& step = m_undo.back();
         exchange(step.position, step.inserted, step.removed, step.removedRuns);
         restored.changes.push_back({step.position, step.inserted, step.removed});
-        restored.cursor = step.position + step.removed.size();
+        if (!step.inserted.isEmpty() || step.position != restoredAt) {
+            restoredLength = 0;
+        }
+        restoredAt = step.position;
+        restoredLength += step.removed.size();
+        restored.cursor = step.cursorBefore >= 0 ? step.cursorBefore : restoredAt + restoredLength;
         m_redo.push_back(std::move(step));
         m_undo.pop_back();
     } while (isUndoAvailable() && m_undo.back().continues);

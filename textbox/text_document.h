@@ -68,10 +68,12 @@ public:
     // before it when it goes on where that step's insertion ended and nothing was written
     // elsewhere since, whatever the caret did in between. Backspace and Delete join a deletion
     // next to theirs when what they remove was also written next to it (see Run); what they
-    // remove of several writings is a step for each. A paragraph break joins nothing. Returns
-    // the change, or nothing when there was none.
+    // remove of several writings is a step for each. A paragraph break joins nothing. Undone,
+    // the step leaves the cursor after what it restores, or at `cursorBefore` if given (an edit
+    // made away from the cursor). Returns the change, or nothing when there was none.
     std::optional<Change> replace(qsizetype position, qsizetype removeCount, QString inserted,
-                                  Join join = Join::Never, bool sameStep = false);
+                                  Join join = Join::Never, bool sameStep = false,
+                                  qsizetype cursorBefore = -1);
     std::optional<Restored> undo();
     std::optional<Restored> redo();
     bool isUndoAvailable() const { return m_undo.size() > m_undoFirst; }
@@ -103,6 +105,7 @@ private:
         bool grows = false;           // typing where its insertion ends may join it
         bool deletion = false;        // Backspace or Delete next to it may join it
         bool continues = false;       // the step after it in the history belongs to it
+        qsizetype cursorBefore = -1;  // where undo leaves the cursor, if not after the step
     };
     // Runs beyond a step's first cost as much as a few units of text.
     static constexpr qsizetype runCost = 8;

@@ -346,6 +346,11 @@ TextLayout::LaidOutLine TextLayout::layOut(QTextLayout& layout, qsizetype line,
     const bool composing = !preedit.text.isEmpty() && preedit.line == line;
     if (composing) {
         layout.setPreeditArea(static_cast<int>(preedit.position - window.from), preedit.text);
+        QList<QTextLayout::FormatRange> formats = preedit.formats;
+        for (QTextLayout::FormatRange& range : formats) {
+            range.start += static_cast<int>(preedit.position - window.from);
+        }
+        layout.setFormats(formats);
     }
     LaidOutLine laidOut;
     laidOut.offset = static_cast<int>(window.start - window.from);

@@ -5,12 +5,11 @@
 #include <QFont>
 #include <QHash>
 #include <QString>
+#include <QTextLayout>
 #include <QTextLine>
 
 #include <array>
 #include <vector>
-
-class QTextLayout;
 
 // Text that an input method is composing, shown at a position of a line but not yet in the
 // text; no line when there is none.
@@ -18,6 +17,8 @@ struct TextPreedit {
     qsizetype line = -1;
     qsizetype position = 0;
     QString text;
+    // Its formats, from the text's start: they are laid out with it, as a bold part is wider.
+    QList<QTextLayout::FormatRange> formats;
 };
 
 // A box's text broken into lines at a width, without a widget. The lines come from cached

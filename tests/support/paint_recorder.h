@@ -24,6 +24,7 @@ struct Painted {
         QRectF rect; // from the run's pen position, its advance wide, a line high
         QString text;
         qreal inkRight; // where its last character that is not white space ends
+        qreal inkLeft;  // where its first character that is not a space starts
     };
     std::vector<Run> runs;
     std::vector<QRectF> carets;
@@ -77,8 +78,15 @@ public:
         const qreal inkRight = rightToLeft || ink.isEmpty()
                                    ? rect.right()
                                    : rect.left() + metrics.horizontalAdvance(ink);
+        // Spaces before the text are drawn as nothing, in a run of their own or not (Qt's box
+        // draws a preedit as a run of its own, and the spaces before it as another).
+        qsizetype spaces = 0;
+        while (!rightToLeft && spaces < text.size() && text.at(spaces) == QLatin1Char(' ')) {
+            ++spaces;
+        }
+        const qreal inkLeft = rect.left() + metrics.horizontalAdvance(text.left(spaces));
         if (!ink.isEmpty()) {
-            m_painted.runs.push_back({rect, text, inkRight});
+            m_painted.runs.push_back({rect, text, inkRight, inkLeft});
         }
     }
     void drawPixmap(const QRectF& /*r*/, const QPixmap& /*pm*/, const QRectF& /*sr*/) override {}

@@ -66,6 +66,8 @@ private slots:
     void inputMethodEventsAsQt_data();
     void inputMethodEventsAsQt();
     void inputMethodFormatsAndCaret();
+    void inputMethodMouseAsQt_data();
+    void inputMethodMouseAsQt();
     void clicksOutsideTheTextAsQt_data();
     void clicksOutsideTheTextAsQt();
     void menuKeyAsQt();
@@ -602,6 +604,21 @@ void TextBoxTest::inputMethodEventsAsQt_data() {
         << 1 << 3 << ImEvents{preedit("xy")} << 0;
     QTest::newRow("nothing new and no attributes: ignored")
         << 1 << 3 << ImEvents{preedit("")} << -1;
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    QTest::newRow("a bold preedit is laid out bold")
+        << 2 << 2
+        << ImEvents{preedit("mmm", {Attribute(QInputMethodEvent::Cursor, 3, 1),
+                                    Attribute(QInputMethodEvent::TextFormat, 0, 3, bold)})}
+        << -1;
+    QTest::newRow("two commits are two undo steps")
+        << 2 << 2 << ImEvents{commit("X"), commit("Y")} << -1;
+    QTest::newRow("a commit replacing text before the caret, undone")
+        << 5 << 5 << ImEvents{commit("Z", -3, 2)} << -1;
+    QTest::newRow("a commit after the caret, undone")
+        << 1 << 1 << ImEvents{commit("Z", 2, 0)} << -1;
+    QTest::newRow("a commit over the selection and what follows it, undone")
+        << 4 << 3 << ImEvents{commit("Z", 0, 2)} << -1;
 }
 
 // What an input method's events do to the text, the caret and the selection, as in Qt's box.
@@ -654,6 +671,54 @@ void TextBoxTest::inputMethodEventsAsQt() {
     QTest::keyClick(m_box.get(), Qt::Key_Z, Qt::ControlModifier);
     QTest::keyClick(&qt, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(TextBox::withNewlines(m_box->text()), qt.toPlainText());
+    QCOMPARE(m_box->cursorPosition(), qt.textCursor().position());
+}
+
+void TextBoxTest::inputMethodMouseAsQt_data() {
+    QTest::addColumn<bool>("doubleClick"); // or a press, moved to `to`
+    QTest::addColumn<int>("at");
+    QTest::addColumn<int>("to");
+    // On "abc de", composing "xy" at 1.
+    QTest::newRow("a double click on the preedit ends the composition") << true << 1 << 1;
+    QTest::newRow("a double click elsewhere") << true << 5 << 5;
+    QTest::newRow("a press on the preedit moved off it") << false << 1 << 5;
+    QTest::newRow("a press on the preedit that stays there") << false << 1 << 1;
+}
+
+// Double clicks and drags while an input method composes, as Qt's box takes them.
+void TextBoxTest::inputMethodMouseAsQt() {
+    QFETCH(bool, doubleClick);
+    QFETCH(int, at);
+    QFETCH(int, to);
+    const QString text = QStringLiteral("abc de");
+    const std::unique_ptr<QPlainTextEdit> qt = qtAlike(text, 1);
+    QVERIFY(qt != nullptr);
+    m_box->replaceText(text);
+    m_box->setCursorPosition(1);
+    QInputMethodEvent composing(QStringLiteral("xy"), {});
+    QApplication::sendEvent(m_box.get(), &composing);
+    const QPoint from = pointAt(at);
+    const QPoint there = pointAt(to);
+    for (QWidget* edit : {static_cast<QWidget*>(qt.get()), static_cast<QWidget*>(m_box.get())}) {
+        QWidget* viewport = edit == qt.get() ? qt->viewport() : m_box->viewport();
+        if (edit == qt.get()) {
+            const std::unique_ptr<QInputMethodEvent> copy(composing.clone());
+            QApplication::sendEvent(edit, copy.get());
+        }
+        QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+        if (doubleClick) {
+            QTest::mouseRelease(viewport, Qt::LeftButton, {}, from);
+            QTest::mouseDClick(viewport, Qt::LeftButton, {}, from);
+        } else {
+            QTest::mouseMove(viewport, there);
+        }
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, there);
+    }
+    QCOMPARE(m_box->text(), qt->toPlainText());
+    QCOMPARE(m_box->anchorPosition(), qt->textCursor().anchor());
+    QCOMPARE(m_box->cursorPosition(), qt->textCursor().position());
+    // Composing still, or not: the caret after the preedit, or at its place in the text.
+    QCOMPARE(m_box->cursorRect().x(), qt->cursorRect().x());
 }
 
 // The input method's formats are drawn over what it composes (an underline, as a rule), and it

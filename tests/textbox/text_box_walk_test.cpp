@@ -1,7 +1,8 @@
 // The multi-line box against Qt's plain-text box: both set up alike get the same user actions
-// (keys, typed text, the clipboard, the mouse at points of the text, drops), and after every
-// step they must hold the same text, caret and selection, show the same first line and agree on
-// what can be undone; the box's lines must also be those of a fresh box given the whole text.
+// (keys, typed text, the clipboard, the mouse at points of the text, drops, an input method's
+// events), and after every step they must hold the same text, caret and selection, show the same
+// first line, agree on what can be undone and answer an input method alike; the box's lines must
+// also be those of a fresh box given the whole text.
 //
 // A random walk from a seed, and named rows of actions for differences found on the way.
 // SIFROVANIE_WALK_SEED and SIFROVANIE_WALK_STEPS choose the walk; a failure prints the seed, the
@@ -16,6 +17,7 @@
 #include <QContextMenuEvent>
 #include <QDeadlineTimer>
 #include <QFontMetricsF>
+#include <QInputMethodEvent>
 #include <QMimeData>
 #include <QPaintEngine>
 #include <QPlainTextEdit>
@@ -49,6 +51,7 @@ struct Action {
         Menu,        // the Menu key, or Shift+F10 with Shift; the menu closed with Escape
         Wheel,       // the mouse wheel turned a notch, down when `at` is 1, up when -1
         Font,        // both boxes given the same font at `at` points
+        InputMethod, // `event` sent by an input method
     };
     Kind kind = Kind::Key;
     Qt::Key key = Qt::Key_unknown;
@@ -57,6 +60,7 @@ struct Action {
     qsizetype at = 0;
     qsizetype to = -1;
     qsizetype via = -1; // a drag goes through here first, if not -1
+    std::shared_ptr<const QInputMethodEvent> event = nullptr;
 };
 
 QString visible(QString text) {
@@ -72,6 +76,55 @@ QString visible(QString text) {
                      : QString(c);
     }
     return QLatin1Char('"') + shown + QLatin1Char('"');
+}
+
+// An input method's event as a line of a replay: what it composes, its caret (hidden), its
+// formats and the selection it asks for, what it commits and what that replaces.
+QString describeInputMethod(const QInputMethodEvent& event) {
+    QStringList parts;
+    if (!event.preeditString().isEmpty()) {
+        parts << QStringLiteral("compose ") + visible(event.preeditString());
+    }
+    for (const QInputMethodEvent::Attribute& attribute : event.attributes()) {
+        switch (attribute.type) {
+        case QInputMethodEvent::Cursor:
+            parts << QStringLiteral("its caret at %1%2")
+                         .arg(attribute.start)
+                         .arg(attribute.length == 0 ? QStringLiteral(" hidden") : QString());
+            break;
+        case QInputMethodEvent::TextFormat: {
+            const QTextCharFormat format =
+                qvariant_cast<QTextFormat>(attribute.value).toCharFormat();
+            parts << QStringLiteral("%1 from %2, %3 long")
+                         .arg(format.fontWeight() == QFont::Bold ? QStringLiteral("bold")
+                              : format.hasProperty(QTextFormat::BackgroundBrush)
+                                  ? QStringLiteral("highlighted")
+                                  : QStringLiteral("underlined"))
+                         .arg(attribute.start)
+                         .arg(attribute.length);
+            break;
+        }
+        case QInputMethodEvent::Selection:
+            parts << QStringLiteral("select %1 from the paragraph's start, %2 long")
+                         .arg(attribute.start)
+                         .arg(attribute.length);
+            break;
+        default:
+            break;
+        }
+    }
+    if (!event.commitString().isEmpty() || event.replacementLength() > 0) {
+        parts << QStringLiteral("commit %1").arg(visible(event.commitString())) +
+                     (event.replacementLength() > 0 || event.replacementStart() != 0
+                          ? QStringLiteral(" over %1 from the caret, %2 long")
+                                .arg(event.replacementStart())
+                                .arg(event.replacementLength())
+                          : QString());
+    }
+    if (parts.isEmpty()) {
+        return QStringLiteral("input method: end the composition with nothing");
+    }
+    return QStringLiteral("input method: ") + parts.join(QStringLiteral(", "));
 }
 
 QString describe(const Action& action) {
@@ -112,6 +165,8 @@ QString describe(const Action& action) {
         return action.at > 0 ? QStringLiteral("wheel down") : QStringLiteral("wheel up");
     case Action::Kind::Font:
         return QStringLiteral("font of %1 points").arg(action.at);
+    case Action::Kind::InputMethod:
+        return describeInputMethod(*action.event);
     }
     return {};
 }
@@ -309,7 +364,9 @@ qreal caretX(const TextBox& box) {
 // - punctuation next to letters: Ctrl+Left and Ctrl+Right (and Ctrl+Backspace and Ctrl+Delete)
 //   stop where letters, punctuation and white space meet, not at Unicode word boundaries: not
 //   generated near punctuation;
-// - input methods, which see 1,000 characters around the caret and not the whole paragraph;
+// - input methods see 1,000 characters around the caret and not the whole paragraph (their
+//   answers are compared where both boxes hold the text), and the box keeps its lines while an
+//   input method composes: no preedit that would not fit on the caret's line;
 // - after End on a line that wraps without white space the box shows the caret at that line's
 //   end and Home, End, Up and Down go on from there; Qt's box shows it at the next line's start;
 // - a click or an Up or Down move on or right of a line's first tab, when the run the line
@@ -327,7 +384,7 @@ qreal caretX(const TextBox& box) {
 // selection to a paragraph's end (Qt's box may keep the old scroll range).
 class Generator {
 public:
-    explicit Generator(quint32 seed) : m_random(seed), m_rare(seed) {}
+    explicit Generator(quint32 seed) : m_random(seed), m_rare(seed), m_inputMethod(seed + 17) {}
 
     // What the last action was, for the rules below.
     Action next(const TextBox& box) {
@@ -340,7 +397,7 @@ public:
         if (!m_vertical) {
             m_verticalX = -1;
         }
-        Action action = choose(box);
+        Action action = withInputMethod(box);
         // Qt's box moves Up and Down from the x the caret had in the old font until something
         // else moves it: Right instead.
         const bool upOrDown = action.kind == Action::Kind::Key &&
@@ -389,6 +446,13 @@ public:
 
 private:
     Action choose(const TextBox& box);
+    Action withInputMethod(const TextBox& box);
+    Action composed(const TextBox& box);
+    Action committed(const TextBox& box);
+    Action selectedByInputMethod(const TextBox& box);
+    QString inputMethodText();
+    static bool preeditFits(const TextBox& box, const QString& preedit, const QString& commit);
+    qsizetype nearBoundary(const std::vector<qsizetype>& starts, qsizetype position);
     std::optional<Action> rare(const TextBox& box);
     int below(int n) { return static_cast<int>(m_random.bounded(n)); }
     bool chance(int percent) { return below(100) < percent; }
@@ -405,7 +469,9 @@ private:
     QRandomGenerator m_random;
     // For the rarer actions, drawn apart so that the others come in the same order.
     QRandomGenerator m_rare;
-    bool m_oldFontX = false; // the caret has not moved since a font change
+    QRandomGenerator m_inputMethod; // and for an input method's events
+    bool m_caretHidden = false;     // the last preedit hid the caret
+    bool m_oldFontX = false;        // the caret has not moved since a font change
     // Hebrew and Arabic letters in the alphabet on request (SIFROVANIE_WALK_RTL=1): with them a
     // few seeds in a hundred still find the box apart from Qt's (docs/testing.md lists them).
     bool m_rightToLeft = qEnvironmentVariable("SIFROVANIE_WALK_RTL") == QLatin1String("1");
@@ -701,6 +767,233 @@ std::optional<Action> Generator::rare(const TextBox& box) {
     return std::nullopt;
 }
 
+// Now and then an input method's event. While it composes, the keyboard is the input method's
+// (keys go to it, not to the box), so the box gets clicks, drags, the wheel and text copied
+// elsewhere; any other action ends the composition first with a commit of what it has.
+Action Generator::withInputMethod(const TextBox& box) {
+    const auto draw = [this](int n) { return static_cast<int>(m_inputMethod.bounded(n)); };
+    if (box.preeditText().isEmpty()) {
+        const int kind = draw(100);
+        if (kind < 3) {
+            return composed(box); // over the selection, if there is one
+        }
+        if (kind < 5) {
+            return committed(box); // a compose key or a dead key, with no preedit
+        }
+        if (kind < 6) {
+            return selectedByInputMethod(box);
+        }
+        return choose(box);
+    }
+    const int kind = draw(100);
+    if (kind < 30) {
+        return composed(box);
+    }
+    if (kind < 50) {
+        return committed(box);
+    }
+    if (kind < 58) {
+        // The composition given up: nothing committed, nothing composed.
+        return {Action::Kind::InputMethod,
+                Qt::Key_unknown,
+                {},
+                {},
+                0,
+                -1,
+                -1,
+                std::make_shared<QInputMethodEvent>()};
+    }
+    const Action action = choose(box);
+    // Qt's box takes a press in another paragraph as one on the preedit when its position is
+    // within the preedit's length after the caret.
+    const QString& text = box.text();
+    const qsizetype caret = box.cursorPosition();
+    const auto paragraphOf = [&text](qsizetype position) {
+        return text.left(position).count(QChar(0x2029));
+    };
+    const bool pressOnPreedit = action.at >= caret &&
+                                action.at <= caret + box.preeditText().size() &&
+                                paragraphOf(action.at) != paragraphOf(caret);
+    // On the preedit's line only plain clicks: a press on the preedit is the input method's, and
+    // what Qt's box makes of a move or a double click after it depends on where an earlier
+    // press was and on what an earlier double or triple click selected.
+    const bool onPreeditLine = box.lineAt(action.at) == box.lineAt(caret);
+    switch (action.kind) {
+    case Action::Kind::DoubleClick:
+    case Action::Kind::TripleClick:
+    case Action::Kind::Drag:
+        if (onPreeditLine) {
+            break;
+        }
+        [[fallthrough]];
+    case Action::Kind::Click:
+        if (onPreeditLine && action.modifiers != Qt::NoModifier) {
+            break;
+        }
+        // A press ends the composition with a commit that the test platform has no input method
+        // to send; Qt's box then keeps the caret hidden if the preedit hid it.
+        if (!m_caretHidden && !pressOnPreedit) {
+            return action;
+        }
+        break;
+    case Action::Kind::Copy:
+    case Action::Kind::Wheel:
+        return action;
+    default:
+        break;
+    }
+    auto event = std::make_shared<QInputMethodEvent>();
+    event->setCommitString(box.preeditText());
+    return {Action::Kind::InputMethod, Qt::Key_unknown, {}, {}, 0, -1, -1, event};
+}
+
+// Letters an input method gives, a few at a time.
+QString Generator::inputMethodText() {
+    static const QString letters = QStringLiteral("aáäbcčdďeéfghiíjklĺľmnňoóôprŕsštťuúvyýzžAČŽ");
+    QString out;
+    const int length = 1 + static_cast<int>(m_inputMethod.bounded(3));
+    for (int i = 0; i < length; ++i) {
+        out += letters.at(static_cast<int>(m_inputMethod.bounded(letters.size())));
+    }
+    return out;
+}
+
+// A place between characters within a few of `position`.
+qsizetype Generator::nearBoundary(const std::vector<qsizetype>& starts, qsizetype position) {
+    const auto here = std::lower_bound(starts.begin(), starts.end(), position) - starts.begin();
+    const auto from = std::max<qsizetype>(0, here - 4);
+    const auto to = std::min<qsizetype>(static_cast<qsizetype>(starts.size()) - 1, here + 4);
+    return starts[static_cast<std::size_t>(
+        from + static_cast<qsizetype>(m_inputMethod.bounded(static_cast<int>(to - from + 1))))];
+}
+
+// Whether a preedit (after `commit`, in place of the selection) fits on the caret's line, bold
+// throughout: the box keeps its lines while an input method composes, where Qt's box breaks the
+// paragraph again with the preedit in it.
+bool Generator::preeditFits(const TextBox& box, const QString& preedit, const QString& commit) {
+    QString text = box.text();
+    const qsizetype at = box.selectionStart();
+    text.replace(at, box.selectionEnd() - at, commit);
+    const qsizetype caret = at + commit.size();
+    TextLayout layout(text);
+    layout.setFont(box.font());
+    layout.setWidth(box.textLayout().width());
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    const QList<QTextLayout::FormatRange> formats{{0, static_cast<int>(preedit.size()), bold}};
+    const qsizetype line = layout.lineAt(caret);
+    // Not at a wrapped line's start: Qt's box may put the preedit at the end of the line before.
+    if (line > 0 && caret == layout.lineStart(line) && text.at(caret - 1) != QChar(0x2029) &&
+        text.at(caret - 1) != QChar(0x2028)) {
+        return false;
+    }
+    // The line's end, the preedit counted in.
+    const qreal end = layout.xInLine(line, layout.lineTextEnd(line) + preedit.size(),
+                                     TextPreedit{line, caret, preedit, formats});
+    return end < layout.width() - 1;
+}
+
+// A preedit: its caret somewhere in it (hidden now and then), often a format over part of it
+// (underlined, highlighted, bold), and sometimes a commit of what came before it.
+Action Generator::composed(const TextBox& box) {
+    const auto draw = [this](int n) { return static_cast<int>(m_inputMethod.bounded(n)); };
+    using Attribute = QInputMethodEvent::Attribute;
+    QString text = inputMethodText();
+    const QString commit =
+        !box.preeditText().isEmpty() && draw(4) == 0 ? box.preeditText().left(1) : QString();
+    if (!preeditFits(box, text, commit)) {
+        text.truncate(1);
+    }
+    if (!preeditFits(box, text, commit)) {
+        return box.preeditText().isEmpty() ? choose(box) : committed(box);
+    }
+    const auto size = static_cast<int>(text.size());
+    QList<Attribute> attributes;
+    attributes << Attribute(QInputMethodEvent::Cursor, draw(size + 1), draw(5) == 0 ? 0 : 1);
+    if (draw(3) != 0) {
+        const int start = draw(size);
+        const int length = 1 + draw(size - start);
+        QTextCharFormat format;
+        switch (draw(3)) {
+        case 0:
+            format.setFontUnderline(true);
+            break;
+        case 1:
+            format.setBackground(Qt::darkBlue);
+            format.setForeground(Qt::white);
+            break;
+        default:
+            format.setFontWeight(QFont::Bold);
+            break;
+        }
+        attributes << Attribute(QInputMethodEvent::TextFormat, start, length, format);
+    }
+    m_caretHidden = attributes.front().length == 0;
+    auto event = std::make_shared<QInputMethodEvent>(text, attributes);
+    if (!commit.isEmpty()) {
+        event->setCommitString(commit);
+    }
+    return {Action::Kind::InputMethod, Qt::Key_unknown, {}, {}, 0, -1, -1, event};
+}
+
+// A commit that ends a composition, or comes alone; now and then replacing a range around the
+// caret (before it, after it, across it, to the text's very start or end), as the caret is once
+// the selection is gone.
+Action Generator::committed(const TextBox& box) {
+    const auto draw = [this](int n) { return static_cast<int>(m_inputMethod.bounded(n)); };
+    auto event = std::make_shared<QInputMethodEvent>();
+    QString text =
+        box.preeditText().isEmpty() || draw(2) == 0 ? inputMethodText() : box.preeditText();
+    if (draw(2) == 0) {
+        QString after = box.text();
+        after.remove(box.selectionStart(), box.selectionEnd() - box.selectionStart());
+        const qsizetype caret = box.selectionStart();
+        const std::vector<qsizetype> starts = boundaries(after);
+        qsizetype from = nearBoundary(starts, caret);
+        qsizetype to = nearBoundary(starts, caret);
+        switch (draw(6)) {
+        case 0:
+            from = 0;
+            break;
+        case 1:
+            to = after.size();
+            break;
+        default:
+            break;
+        }
+        if (to < from) {
+            std::swap(from, to);
+        }
+        if (draw(5) == 0) {
+            text.clear(); // a range deleted
+        }
+        event->setCommitString(text, static_cast<int>(from - caret), static_cast<int>(to - from));
+    } else {
+        event->setCommitString(text);
+    }
+    return {Action::Kind::InputMethod, Qt::Key_unknown, {}, {}, 0, -1, -1, event};
+}
+
+// The selection an input method asks for (to convert text again, say), from the caret's
+// paragraph's start, forwards or backwards, maybe into other paragraphs.
+Action Generator::selectedByInputMethod(const TextBox& box) {
+    const QString& text = box.text();
+    const qsizetype caret = box.cursorPosition();
+    qsizetype paragraph = caret;
+    while (paragraph > 0 && text.at(paragraph - 1) != QChar(0x2029)) {
+        --paragraph;
+    }
+    const std::vector<qsizetype> starts = boundaries(text);
+    const qsizetype anchor = nearBoundary(starts, caret);
+    const qsizetype cursor = nearBoundary(starts, anchor);
+    using Attribute = QInputMethodEvent::Attribute;
+    auto event = std::make_shared<QInputMethodEvent>(
+        QString(), QList<Attribute>{Attribute(QInputMethodEvent::Selection,
+                                              static_cast<int>(anchor - paragraph),
+                                              static_cast<int>(cursor - anchor))});
+    return {Action::Kind::InputMethod, Qt::Key_unknown, {}, {}, 0, -1, -1, event};
+}
+
 Action Generator::choose(const TextBox& box) {
     if (const std::optional<Action> action = rare(box)) {
         return *action;
@@ -893,6 +1186,7 @@ private:
     void menu(const Side& side, const Action& action);
     QString differences() const;
     QString lineDifferences() const;
+    QString inputMethodDifferences() const;
     QString paintDifferences();
     bool qtDrawsElsewhere(qsizetype position) const;
     QString caretDifference(const QString& what, const std::vector<QPoint>& box,
@@ -1014,7 +1308,7 @@ TextBoxWalkTest::Points TextBoxWalkTest::pointsOf(const Action& action) const {
     Points points;
     if (action.kind == Action::Kind::Key || action.kind == Action::Kind::Copy ||
         action.kind == Action::Kind::Menu || action.kind == Action::Kind::Wheel ||
-        action.kind == Action::Kind::Font) {
+        action.kind == Action::Kind::Font || action.kind == Action::Kind::InputMethod) {
         return points;
     }
     points.at = pointAt(*m_boxSide, action.at);
@@ -1088,6 +1382,12 @@ void TextBoxWalkTest::perform(const Side& side, const Action& action, const Poin
         QCoreApplication::processEvents();
         break;
     }
+    case Action::Kind::InputMethod: {
+        // To the widget with the focus, as the platform's input method delivers it.
+        const std::unique_ptr<QInputMethodEvent> event(action.event->clone());
+        QCoreApplication::sendEvent(side.widget(), event.get());
+        break;
+    }
     case Action::Kind::Wheel: {
         const QPoint middle = viewport->rect().center();
         QWheelEvent wheel(middle, viewport->mapToGlobal(middle), QPoint(),
@@ -1131,8 +1431,16 @@ QString TextBoxWalkTest::differences() const {
     QTextDocument* document = m_qt->document();
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         document->documentLayout()->blockBoundingRect(block); // lays the paragraph out
+        // Its layout holds what an input method composes: positions after it are the text's
+        // less its length.
+        const int preeditAt = block.layout()->preeditAreaPosition();
+        const auto preedit = static_cast<int>(block.layout()->preeditAreaText().size());
         for (int line = 0; line < block.layout()->lineCount(); ++line) {
-            qtLines << QString::number(block.position() + block.layout()->lineAt(line).textStart());
+            int start = block.layout()->lineAt(line).textStart();
+            if (preedit > 0 && start > preeditAt) {
+                start = std::max(preeditAt, start - preedit);
+            }
+            qtLines << QString::number(block.position() + start);
         }
     }
     if (boxLines != qtLines) {
@@ -1145,6 +1453,80 @@ QString TextBoxWalkTest::differences() const {
     }
     if (!out.isEmpty() && boxText == qtText) {
         out << QStringLiteral("text, alike: %1").arg(visible(boxText));
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
+// What an input method asks of both boxes. The box answers with the text within 1,000
+// characters of the selection, Qt's box with the caret's paragraph, and the box gives every
+// line break as a newline: so the positions are compared where they point in the text, the texts
+// where both hold them, and the box must hold all of the paragraph that is that near.
+QString TextBoxWalkTest::inputMethodDifferences() const {
+    QStringList out;
+    const auto ask = [](QWidget* widget, Qt::InputMethodQuery query) {
+        return widget->inputMethodQuery(query);
+    };
+    const auto newlines = [](QString text) {
+        text.replace(QChar(0x2029), QLatin1Char('\n'));
+        text.replace(QChar(0x2028), QLatin1Char('\n'));
+        return text;
+    };
+    const qsizetype boxCaret = ask(m_box, Qt::ImAbsolutePosition).toInt();
+    const qsizetype qtCaret = ask(m_qt, Qt::ImAbsolutePosition).toInt();
+    if (boxCaret != qtCaret) {
+        out << QStringLiteral("input method's absolute position: box %1, Qt's box %2")
+                   .arg(boxCaret)
+                   .arg(qtCaret);
+    }
+    const qsizetype boxFrom = boxCaret - ask(m_box, Qt::ImCursorPosition).toInt();
+    const qsizetype qtFrom = qtCaret - ask(m_qt, Qt::ImCursorPosition).toInt();
+    const qsizetype boxAnchor = boxFrom + ask(m_box, Qt::ImAnchorPosition).toInt();
+    const qsizetype qtAnchor = qtFrom + ask(m_qt, Qt::ImAnchorPosition).toInt();
+    if (boxAnchor != qtAnchor) {
+        out << QStringLiteral("input method's anchor, in the text: box %1, Qt's box %2")
+                   .arg(boxAnchor)
+                   .arg(qtAnchor);
+    }
+    const QString boxAround = ask(m_box, Qt::ImSurroundingText).toString();
+    const QString qtAround = newlines(ask(m_qt, Qt::ImSurroundingText).toString());
+    const qsizetype start = std::min(m_box->selectionStart(), boxCaret);
+    const qsizetype end = std::max(m_box->selectionEnd(), boxCaret);
+    const qsizetype from = std::max(boxFrom, qtFrom);
+    const qsizetype to = std::min(boxFrom + boxAround.size(), qtFrom + qtAround.size());
+    if (boxCaret < from || boxCaret > to ||
+        boxAround.mid(from - boxFrom, to - from) != qtAround.mid(from - qtFrom, to - from) ||
+        boxFrom > std::max(qtFrom, start - 1000) ||
+        boxFrom + boxAround.size() < std::min(qtFrom + qtAround.size(), end + 1000)) {
+        out << QStringLiteral(
+                   "input method's surrounding text: box %1 from %2, Qt's box %3 from %4")
+                   .arg(visible(boxAround))
+                   .arg(boxFrom)
+                   .arg(visible(qtAround))
+                   .arg(qtFrom);
+    }
+    const QString boxSelected = ask(m_box, Qt::ImCurrentSelection).toString();
+    const QString qtSelected = newlines(ask(m_qt, Qt::ImCurrentSelection).toString());
+    if (boxSelected != qtSelected) {
+        out << QStringLiteral("input method's selection: box %1, Qt's box %2")
+                   .arg(visible(boxSelected), visible(qtSelected));
+    }
+    // Both from the caret, as far as each goes: one must be the other's end or start, and the box
+    // must give as much as Qt's box up to 1,000 characters.
+    const QString boxBefore = ask(m_box, Qt::ImTextBeforeCursor).toString();
+    const QString qtBefore = newlines(ask(m_qt, Qt::ImTextBeforeCursor).toString());
+    const qsizetype before = std::min(boxBefore.size(), qtBefore.size());
+    if (boxBefore.right(before) != qtBefore.right(before) ||
+        boxBefore.size() < std::min<qsizetype>(qtBefore.size(), 1000)) {
+        out << QStringLiteral("input method's text before the caret: box %1, Qt's box %2")
+                   .arg(visible(boxBefore), visible(qtBefore));
+    }
+    const QString boxAfter = ask(m_box, Qt::ImTextAfterCursor).toString();
+    const QString qtAfter = newlines(ask(m_qt, Qt::ImTextAfterCursor).toString());
+    const qsizetype after = std::min(boxAfter.size(), qtAfter.size());
+    if (boxAfter.left(after) != qtAfter.left(after) ||
+        boxAfter.size() < std::min<qsizetype>(qtAfter.size(), 1000)) {
+        out << QStringLiteral("input method's text after the caret: box %1, Qt's box %2")
+                   .arg(visible(boxAfter), visible(qtAfter));
     }
     return out.join(QLatin1Char('\n'));
 }
@@ -1217,9 +1599,9 @@ std::map<int, std::pair<int, int>> lineEnds(const Painted& painted, int height) 
             continue;
         }
         const int top = qRound(run.rect.top());
-        auto [found, added] = lines.try_emplace(top, run.rect.left(), run.inkRight);
+        auto [found, added] = lines.try_emplace(top, run.inkLeft, run.inkRight);
         if (!added) {
-            found->second.first = std::min(found->second.first, run.rect.left());
+            found->second.first = std::min(found->second.first, run.inkLeft);
             found->second.second = std::max(found->second.second, run.inkRight);
         }
     }
@@ -1294,6 +1676,7 @@ QString TextBoxWalkTest::lineEndDifference(const Painted& box, const Painted& qt
     for (const auto& [top, ends] : qtLines) {
         qtShown << QStringLiteral("%1-%2").arg(ends.first).arg(ends.second);
     }
+
     return same ? QString()
                 : QStringLiteral("lines painted from x to x: box %1, Qt's box %2")
                       .arg(boxShown.join(QLatin1Char(' ')), qtShown.join(QLatin1Char(' ')));
@@ -1471,6 +1854,9 @@ QString TextBoxWalkTest::step(const Action& action) {
         }
     }
     if (found.isEmpty()) {
+        found = inputMethodDifferences();
+    }
+    if (found.isEmpty()) {
         found = paintDifferences();
     }
     m_dragPainted[0].reset();
@@ -1645,6 +2031,15 @@ void TextBoxWalkTest::scripted_data() {
                           wheelDown,
                           wheelDown,
                           {Action::Kind::Menu, Qt::Key_unknown, {}, QString()}});
+    auto commitB = std::make_shared<QInputMethodEvent>();
+    commitB->setCommitString(QStringLiteral("b"));
+    QTest::newRow("an input method's commit over a selection keeps the view") << pasted(
+        QStringLiteral("DQI\n\u0148\u2028x\u00fap \u0160/XMIby?D\u0155P\u00f3eg\u00f4\u00f4"
+                       "AS\u0165vgeG\u00fa \U0001D538)\u00f4\u010e Lx\ne\nZe"),
+        {wheelDown,
+         click(21),
+         mouse(Action::Kind::Click, 23, -1, Qt::ShiftModifier),
+         {Action::Kind::InputMethod, Qt::Key_unknown, {}, {}, 0, -1, -1, commitB}});
     const Action smaller{Action::Kind::Font, Qt::Key_unknown, {}, {}, 7};
     const Action bigger{Action::Kind::Font, Qt::Key_unknown, {}, {}, 9};
     QTest::newRow("a smaller font, then a bigger one") << pasted(
