@@ -52,9 +52,9 @@ F = [
          new="return endsParagraph ? textEnd : end;",
          desc="a click right of a wrapped line goes to the next line's start"),
     dict(id="l6", file=L,
-         old="if (endsParagraph && textLine.cursorToX(static_cast<int>(textEnd - start)) <= m_width) {",
-         new="if (endsParagraph && textLine.cursorToX(static_cast<int>(textEnd - start)) < m_width) {",
-         desc="white space that ends a paragraph exactly at the edge hangs"),
+         old="const bool cutInAWord = !linebreak::breaksAfter(before(*firstChanged));",
+         new="const bool cutInAWord = false;",
+         desc="an edit after a word cut at the edge does not break the line before the word again"),
     # line breaking
     dict(id="b1", file=B, old="const long long quotient = (fixedX * 64 + fixedStop / 2) / fixedStop;",
          new="const long long quotient = (fixedX * 64 + fixedStop / 4) / fixedStop;",
