@@ -76,6 +76,8 @@ private slots:
     void primarySelectionAsQt();
     void accessibility();
     void scrollBar();
+    void pagesAsQt_data();
+    void pagesAsQt();
     void oddCharacters();
     void undoAsQt_data();
     void undoAsQt();
@@ -1086,6 +1088,54 @@ void TextBoxTest::scrollBar() {
 }
 
 // Characters that a text box may mishandle are kept exactly, drawn, and walked over.
+void TextBoxTest::pagesAsQt_data() {
+    QTest::addColumn<int>("pixels"); // the view's height past its margins and whole lines
+    QTest::addColumn<QString>("user");
+    // Lines that fill the view to its last pixel: a page is one line fewer than fit, as Qt's box
+    // keeps a pixel below the last.
+    for (const int pixels : {0, -1, 1}) {
+        for (const QString& user :
+             {QStringLiteral("PageDown"), QStringLiteral("Ctrl+End"), QStringLiteral("PageUp")}) {
+            QTest::addRow("%s, lines fit %+d px", qPrintable(user), pixels) << pixels << user;
+        }
+    }
+}
+void TextBoxTest::pagesAsQt() {
+    QFETCH(int, pixels);
+    QFETCH(QString, user);
+    const int lineHeight = m_box->cursorRect().height();
+    m_box->setFixedSize(393, 4 * lineHeight + 8 + pixels); // 4 px of margin over and under
+    QTRY_COMPARE(m_box->viewport()->height(), m_box->height());
+    QString text;
+    for (int i = 0; i < 30; ++i) {
+        text += QStringLiteral("riadok %1\n").arg(i);
+    }
+    const std::unique_ptr<QPlainTextEdit> qt = qtAlike(QString());
+    QVERIFY(qt != nullptr);
+    QApplication::clipboard()->setText(text);
+    for (QWidget* box : {static_cast<QWidget*>(m_box.get()), static_cast<QWidget*>(qt.get())}) {
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Home, Qt::ControlModifier);
+        if (user == "PageDown") {
+            for (int i = 0; i < 3; ++i) {
+                QTest::keyClick(box, Qt::Key_PageDown);
+            }
+        } else if (user == "Ctrl+End") {
+            QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+        } else {
+            QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClick(box, Qt::Key_PageUp);
+        }
+    }
+    const QScrollBar* ours = m_box->verticalScrollBar();
+    const QScrollBar* theirs = qt->verticalScrollBar();
+    QCOMPARE(ours->pageStep(), theirs->pageStep());
+    QCOMPARE(ours->maximum(), theirs->maximum());
+    QCOMPARE(ours->value(), theirs->value());
+    QCOMPARE(m_box->cursorPosition(), qt->textCursor().position());
+    QCOMPARE(m_box->cursorRect().topLeft(), qt->cursorRect().topLeft());
+}
+
 void TextBoxTest::oddCharacters() {
     const QString odd = QString(QChar(0xD800)) + QStringLiteral("a") + QChar(0xDC00) +
                         QStringLiteral("\ufeff") + QChar(0) + QStringLiteral("e\u0301") +
