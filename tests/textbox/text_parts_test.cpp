@@ -113,6 +113,8 @@ void TextPartsTest::lineBreaking_data() {
     QTest::newRow("ideographic space is a break") << "AAA\u3000BBB" << Starts{0, 4} << 80.0 << 99;
     QTest::newRow("a tab less than a 128th of a stop before it goes on to the next")
         << "AAA\tB" << Starts{0, 4} << 30.1 << 99;
+    QTest::newRow("a tab about a 170th of a stop before it goes on to the next too")
+        << "AAA\tB" << Starts{0, 4} << 30.18 << 99;
     QTest::newRow("a tab more than a 128th of a stop before it stops there")
         << "AAA\tB" << Starts{0} << 30.3 << 99;
     QTest::newRow("an empty line between a line and a paragraph separator")
