@@ -333,6 +333,7 @@ void TextPartsTest::graphemeClusters_data() {
     QTest::newRow("letter with two accents") << "e\u0301\u0323";
     QTest::newRow("letter with six stacked marks") << "a\u0308\u0323\u0330\u0331\u0304\u0306";
     QTest::newRow("cedilla") << "c\u0327";
+    QTest::newRow("grave, the first combining mark") << "e\u0300";
     QTest::newRow("Hebrew letter with dagesh") << "\u05D1\u05BC";
     QTest::newRow("Devanagari consonant with vowel sign") << "\u0915\u093F";
     QTest::newRow("Arabic letter with fatha") << "\u0628\u064E";
