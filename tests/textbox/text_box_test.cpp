@@ -224,6 +224,9 @@ void TextBoxTest::editingKeys_data() {
     QTest::newRow("Backspace takes an emoji whole")
         << "a\U0001F600" << 3 << 3 << int(Qt::Key_Backspace) << none << ""
         << "a" << 1;
+    QTest::newRow("Backspace takes an emoji at the start whole")
+        << "\U0001F600a" << 2 << 2 << int(Qt::Key_Backspace) << none << ""
+        << "a" << 0;
     QTest::newRow("Backspace takes a combining accent alone")
         << "ae\u0301" << 3 << 3 << int(Qt::Key_Backspace) << none << ""
         << "ae" << 2;
