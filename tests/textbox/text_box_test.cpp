@@ -202,6 +202,13 @@ void TextBoxTest::editingKeys_data() {
     QTest::newRow("Ctrl with a letter types nothing")
         << "ab" << 2 << 2 << int(Qt::Key_B) << ctrl << "\x02"
         << "ab" << 2;
+    // Some keyboards send the letter itself with Ctrl: as in Qt's boxes, still nothing.
+    QTest::newRow("Ctrl with a letter's own text types nothing")
+        << "ab" << 2 << 2 << int(Qt::Key_B) << ctrl << "b"
+        << "ab" << 2;
+    QTest::newRow("Ctrl+Shift with a letter's own text types nothing")
+        << "ab" << 2 << 2 << int(Qt::Key_B) << int(Qt::ControlModifier | Qt::ShiftModifier) << "B"
+        << "ab" << 2;
     QTest::newRow("control character") << "ab" << 2 << 2 << int(Qt::Key_unknown) << none << "\x01"
                                        << "ab" << 2;
     QTest::newRow("soft hyphen, a format character")
