@@ -404,28 +404,6 @@ TextLayout::LaidOutLine TextLayout::layOut(QTextLayout& layout, qsizetype line,
     return laidOut;
 }
 
-qsizetype TextLayout::hangingFrom(qsizetype line, const QTextLine& textLine) const {
-    const qsizetype start = lineStart(line);
-    const qsizetype end = lineEnd(line);
-    const qsizetype textEnd = lineTextEnd(line);
-    const bool endsParagraph =
-        line + 1 == lineCount() || (end > start && m_text[end - 1].unicode() == 0x2029);
-    // The last line of a paragraph keeps white space that fits.
-    if (endsParagraph && textLine.cursorToX(static_cast<int>(textEnd - start)) <= m_width) {
-        return textEnd;
-    }
-    qsizetype hangs = textEnd;
-    if (hangs > start && m_text[hangs - 1] == QLatin1Char('\t')) {
-        // A tab hangs when it ended the line by reaching past the edge.
-        return textLine.cursorToX(static_cast<int>(hangs - start)) > m_width ? hangs - 1 : hangs;
-    }
-    while (hangs > start && m_text[hangs - 1] != QLatin1Char('\t') &&
-           linebreak::breaksAfter(m_text[hangs - 1].unicode())) {
-        --hangs;
-    }
-    return hangs;
-}
-
 qreal TextLayout::xInLine(const LaidOutLine& laidOut, qsizetype offset) const {
     return std::min<qreal>(laidOut.line.cursorToX(static_cast<int>(offset) + laidOut.offset),
                            m_width);

@@ -121,8 +121,6 @@ private:
     mutable Qt::LayoutDirection m_paragraphDirection = Qt::LeftToRight;
     void textChanged(qsizetype from, qsizetype to);
 
-    // Where white space that hangs past the line's edge starts; the line's text end if none.
-    qsizetype hangingFrom(qsizetype line, const QTextLine& textLine) const;
     // Text of a line's paragraph around it: from `from` to `to`, the line from `start` to `end`.
     struct Window {
         qsizetype from;

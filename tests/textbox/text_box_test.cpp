@@ -82,6 +82,8 @@ private slots:
     void primarySelectionAsQt();
     void accessibility();
     void scrollBar();
+    void pagesAsQt_data();
+    void pagesAsQt();
     void oddCharacters();
     void undoAsQt_data();
     void undoAsQt();
@@ -206,6 +208,13 @@ void TextBoxTest::editingKeys_data() {
     QTest::newRow("Ctrl with a letter types nothing")
         << "ab" << 2 << 2 << int(Qt::Key_B) << ctrl << "\x02"
         << "ab" << 2;
+    // Some keyboards send the letter itself with Ctrl: as in Qt's boxes, still nothing.
+    QTest::newRow("Ctrl with a letter's own text types nothing")
+        << "ab" << 2 << 2 << int(Qt::Key_B) << ctrl << "b"
+        << "ab" << 2;
+    QTest::newRow("Ctrl+Shift with a letter's own text types nothing")
+        << "ab" << 2 << 2 << int(Qt::Key_B) << int(Qt::ControlModifier | Qt::ShiftModifier) << "B"
+        << "ab" << 2;
     QTest::newRow("control character") << "ab" << 2 << 2 << int(Qt::Key_unknown) << none << "\x01"
                                        << "ab" << 2;
     QTest::newRow("soft hyphen, a format character")
@@ -228,6 +237,9 @@ void TextBoxTest::editingKeys_data() {
     QTest::newRow("Backspace takes an emoji whole")
         << "a\U0001F600" << 3 << 3 << int(Qt::Key_Backspace) << none << ""
         << "a" << 1;
+    QTest::newRow("Backspace takes an emoji at the start whole")
+        << "\U0001F600a" << 2 << 2 << int(Qt::Key_Backspace) << none << ""
+        << "a" << 0;
     QTest::newRow("Backspace takes a combining accent alone")
         << "ae\u0301" << 3 << 3 << int(Qt::Key_Backspace) << none << ""
         << "ae" << 2;
@@ -1203,6 +1215,54 @@ void TextBoxTest::scrollBar() {
 }
 
 // Characters that a text box may mishandle are kept exactly, drawn, and walked over.
+void TextBoxTest::pagesAsQt_data() {
+    QTest::addColumn<int>("pixels"); // the view's height past its margins and whole lines
+    QTest::addColumn<QString>("user");
+    // Lines that fill the view to its last pixel: a page is one line fewer than fit, as Qt's box
+    // keeps a pixel below the last.
+    for (const int pixels : {0, -1, 1}) {
+        for (const QString& user :
+             {QStringLiteral("PageDown"), QStringLiteral("Ctrl+End"), QStringLiteral("PageUp")}) {
+            QTest::addRow("%s, lines fit %+d px", qPrintable(user), pixels) << pixels << user;
+        }
+    }
+}
+void TextBoxTest::pagesAsQt() {
+    QFETCH(int, pixels);
+    QFETCH(QString, user);
+    const int lineHeight = m_box->cursorRect().height();
+    m_box->setFixedSize(393, 4 * lineHeight + 8 + pixels); // 4 px of margin over and under
+    QTRY_COMPARE(m_box->viewport()->height(), m_box->height());
+    QString text;
+    for (int i = 0; i < 30; ++i) {
+        text += QStringLiteral("riadok %1\n").arg(i);
+    }
+    const std::unique_ptr<QPlainTextEdit> qt = qtAlike(QString());
+    QVERIFY(qt != nullptr);
+    QApplication::clipboard()->setText(text);
+    for (QWidget* box : {static_cast<QWidget*>(m_box.get()), static_cast<QWidget*>(qt.get())}) {
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Home, Qt::ControlModifier);
+        if (user == "PageDown") {
+            for (int i = 0; i < 3; ++i) {
+                QTest::keyClick(box, Qt::Key_PageDown);
+            }
+        } else if (user == "Ctrl+End") {
+            QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+        } else {
+            QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClick(box, Qt::Key_PageUp);
+        }
+    }
+    const QScrollBar* ours = m_box->verticalScrollBar();
+    const QScrollBar* theirs = qt->verticalScrollBar();
+    QCOMPARE(ours->pageStep(), theirs->pageStep());
+    QCOMPARE(ours->maximum(), theirs->maximum());
+    QCOMPARE(ours->value(), theirs->value());
+    QCOMPARE(m_box->cursorPosition(), qt->textCursor().position());
+    QCOMPARE(m_box->cursorRect().topLeft(), qt->cursorRect().topLeft());
+}
+
 void TextBoxTest::oddCharacters() {
     const QString odd = QString(QChar(0xD800)) + QStringLiteral("a") + QChar(0xDC00) +
                         QStringLiteral("\ufeff") + QChar(0) + QStringLiteral("e\u0301") +

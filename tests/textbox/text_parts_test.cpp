@@ -113,6 +113,8 @@ void TextPartsTest::lineBreaking_data() {
     QTest::newRow("ideographic space is a break") << "AAA\u3000BBB" << Starts{0, 4} << 80.0 << 99;
     QTest::newRow("a tab less than a 128th of a stop before it goes on to the next")
         << "AAA\tB" << Starts{0, 4} << 30.1 << 99;
+    QTest::newRow("a tab about a 170th of a stop before it goes on to the next too")
+        << "AAA\tB" << Starts{0, 4} << 30.18 << 99;
     QTest::newRow("a tab more than a 128th of a stop before it stops there")
         << "AAA\tB" << Starts{0} << 30.3 << 99;
     QTest::newRow("an empty line between a line and a paragraph separator")
@@ -331,6 +333,7 @@ void TextPartsTest::graphemeClusters_data() {
     QTest::newRow("letter with two accents") << "e\u0301\u0323";
     QTest::newRow("letter with six stacked marks") << "a\u0308\u0323\u0330\u0331\u0304\u0306";
     QTest::newRow("cedilla") << "c\u0327";
+    QTest::newRow("grave, the first combining mark") << "e\u0300";
     QTest::newRow("Hebrew letter with dagesh") << "\u05D1\u05BC";
     QTest::newRow("Devanagari consonant with vowel sign") << "\u0915\u093F";
     QTest::newRow("Arabic letter with fatha") << "\u0628\u064E";
