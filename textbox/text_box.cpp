@@ -443,12 +443,14 @@ QRect TextBox::characterRect(qsizetype position) const {
     position = std::clamp<qsizetype>(position, 0, m_document.size());
     const qsizetype line = lineAt(position);
     QTextLayout layout;
-    const TextLayout::LaidOutLine laidOut = m_layout.layoutLine(layout, line, m_control.preedit());
+    const TextLayout::Preedit preedit = m_control.preedit();
+    const TextLayout::LaidOutLine laidOut = m_layout.layoutLine(layout, line, preedit);
     const QPoint origin = lineOrigin(line);
     if (!laidOut.line.isValid()) {
         return {origin, QSize(1, m_layout.lineHeight())};
     }
-    const qsizetype offset = position - lineStart(line);
+    // The character at the caret is drawn after the text being composed.
+    const qsizetype offset = preedit.shownAt(line, position, false) - lineStart(line);
     const qreal left = m_layout.xInLine(laidOut, offset);
     const qreal right = m_layout.xInLine(laidOut, offset + 1);
     return QRect(origin.x() + qFloor(std::min(left, right)), origin.y(),

@@ -246,7 +246,7 @@ TextLayout::Preedit TextControl::preedit() const {
     if (m_preedit.isEmpty()) {
         return {};
     }
-    return {caretLine(), m_cursor, m_preedit, m_preeditFormats};
+    return {caretLine(), m_cursor, m_preedit, m_preeditFormats, m_preeditCursor};
 }
 
 qreal TextControl::xOfPosition(qsizetype position) const {

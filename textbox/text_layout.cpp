@@ -495,5 +495,5 @@ qreal TextLayout::xInLine(qsizetype line, qsizetype position, const Preedit& pre
     if (!laidOut.line.isValid()) {
         return 0;
     }
-    return xInLine(laidOut, position - lineStart(line));
+    return xInLine(laidOut, preedit.shownAt(line, position, true) - lineStart(line));
 }

@@ -19,6 +19,17 @@ struct TextPreedit {
     QString text;
     // Its formats, from the text's start: they are laid out with it, as a bold part is wider.
     QList<QTextLayout::FormatRange> formats;
+    int cursor = 0; // the caret's place in it
+
+    // Where the layout of the composing line, which holds the composed text, has a place of the
+    // text: after the composed text when past its position, and a caret at its position where
+    // the composition puts the caret.
+    qsizetype shownAt(qsizetype lineOf, qsizetype place, bool caret) const {
+        if (lineOf != line || text.isEmpty() || place < position) {
+            return place;
+        }
+        return place + (place == position && caret ? cursor : text.size());
+    }
 };
 
 // A box's text broken into lines at a width, without a widget. The lines come from cached

@@ -101,6 +101,8 @@ private slots:
     void rightToLeftAsQt();
     void inputMethodRectanglesAsQt_data();
     void inputMethodRectanglesAsQt();
+    void rectanglesWhileComposingAsQt_data();
+    void rectanglesWhileComposingAsQt();
     void fontChangeWithTextAsQt();
     void paintedAsQt();
     void selectionColours();
@@ -1680,6 +1682,67 @@ void TextBoxTest::inputMethodRectanglesAsQt() {
     QCOMPARE(m_box->inputMethodQuery(Qt::ImTextAfterCursor).toString(), around.mid(caretIn));
 }
 
+void TextBoxTest::rectanglesWhileComposingAsQt_data() {
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<int>("preeditCursor");
+    // On "abc def ghi" U+2029 "xyz", composing "WW". (With the preedit's caret at its start Qt's
+    // box places nothing after the caret's own line.)
+    QTest::newRow("the caret inside the preedit") << 1 << 1;
+    QTest::newRow("the caret after the preedit") << 1 << 2;
+    QTest::newRow("composing in the middle of the line") << 4 << 2;
+    QTest::newRow("composing at the line's end") << 11 << 1;
+}
+
+// While an input method composes, the caret's and the anchor's rectangles, and where each
+// character after the caret is drawn (after the composed text on the caret's line), as Qt's
+// box places them.
+void TextBoxTest::rectanglesWhileComposingAsQt() {
+    QFETCH(int, cursor);
+    QFETCH(int, preeditCursor);
+    const QString text = QStringLiteral("abc def ghi\nxyz");
+    const std::unique_ptr<QPlainTextEdit> qt = qtAlike(text, cursor);
+    QVERIFY(qt != nullptr);
+    m_box->replaceText(text);
+    m_box->setCursorPosition(cursor);
+    using Attribute = QInputMethodEvent::Attribute;
+    for (QWidget* edit : {static_cast<QWidget*>(qt.get()), static_cast<QWidget*>(m_box.get())}) {
+        QInputMethodEvent composing(QStringLiteral("WW"),
+                                    {Attribute(QInputMethodEvent::Cursor, preeditCursor, 1)});
+        QApplication::sendEvent(edit, &composing);
+    }
+    for (const Qt::InputMethodQuery query : {Qt::ImCursorRectangle, Qt::ImAnchorRectangle}) {
+        QCOMPARE(m_box->inputMethodQuery(query).toRect().topLeft(),
+                 qt->inputMethodQuery(query).toRect().topLeft());
+    }
+    QAccessibleTextInterface* accessible =
+        QAccessible::queryAccessibleInterface(m_box.get())->textInterface();
+    const QPoint origin = m_box->viewport()->mapToGlobal(QPoint(0, 0));
+    const auto qtCaretAt = [&qt](int position) {
+        QTextCursor caret(qt->document());
+        caret.setPosition(position);
+        return qt->cursorRect(caret);
+    };
+    // A character's left edge is floored, Qt's caret rounded: they meet within a pixel.
+    for (int position = cursor; position < text.size(); ++position) {
+        if (text.at(position) == QLatin1Char('\n')) {
+            continue; // ends the line: no right edge to meet the next place
+        }
+        const QRect theirs = qtCaretAt(position);
+        for (const QRect& ours : {m_box->characterRect(position),
+                                  accessible->characterRect(position).translated(-origin)}) {
+            const int left = position == cursor ? ours.right() + 1 - qtCaretAt(cursor + 1).x()
+                                                : ours.x() - theirs.x();
+            QVERIFY2(std::abs(left) <= 1 && ours.y() == theirs.y(),
+                     qPrintable(QStringLiteral("character %1 at %2, %3; Qt's at %4, %5")
+                                    .arg(position)
+                                    .arg(ours.x())
+                                    .arg(ours.y())
+                                    .arg(theirs.x())
+                                    .arg(theirs.y())));
+        }
+    }
+}
+
 // A font change with text in the box lays the text out anew: the same lines, scroll range and
 // view of the caret as Qt's box given the same font.
 void TextBoxTest::fontChangeWithTextAsQt() {
@@ -2066,4 +2129,5 @@ void TextBoxTest::firstKeyAfterALongWrite() {
 }
 
 QTEST_MAIN(TextBoxTest)
+
 #include "text_box_test.moc"

@@ -887,9 +887,10 @@ bool Generator::preeditFits(const TextBox& box, const QString& preedit, const QS
         text.at(caret - 1) != QChar(0x2028)) {
         return false;
     }
-    // The line's end, the preedit counted in.
-    const qreal end = layout.xInLine(line, layout.lineTextEnd(line) + preedit.size(),
-                                     TextPreedit{line, caret, preedit, formats});
+    // The line's end, the preedit counted in (a caret there stands after it).
+    const qreal end = layout.xInLine(
+        line, layout.lineTextEnd(line),
+        TextPreedit{line, caret, preedit, formats, static_cast<int>(preedit.size())});
     return end < layout.width() - 1;
 }
 
