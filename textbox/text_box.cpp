@@ -225,6 +225,7 @@ public:
         m_box.verticalScrollBar()->setValue(
             static_cast<int>(std::clamp<qsizetype>(first, 0, INT_MAX)));
     }
+    qsizetype pageTop(bool down) const override { return m_box.pageTop(down); }
     int lineTop(qsizetype line) const override { return m_box.lineOrigin(line).y(); }
     bool endInView() const override {
         return m_box.lineOrigin(m_box.lineCount()).y() + margin <= m_box.viewport()->height();
@@ -284,6 +285,16 @@ TextBox::TextBox(QWidget* parent)
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
     verticalScrollBar()->setSingleStep(1);
+    // As in Qt's box, a click in the scroll bar beside its handle moves the view as PageDown or
+    // PageUp does, by the lines it shows (the bar's page step keeps a line for the margins), and
+    // leaves the caret.
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) {
+        if (action == QAbstractSlider::SliderPageStepAdd ||
+            action == QAbstractSlider::SliderPageStepSub) {
+            verticalScrollBar()->setSliderPosition(static_cast<int>(std::clamp<qsizetype>(
+                pageTop(action == QAbstractSlider::SliderPageStepAdd), 0, INT_MAX)));
+        }
+    });
     // Same family and size as every control; without kerning and ligatures, as a Windows text
     // box draws Latin text, so that a character's width does not depend on its neighbours.
     QFont unshaped = font();
@@ -437,6 +448,14 @@ int TextBox::topMargin() const {
 QPoint TextBox::lineOrigin(qsizetype line) const {
     const qsizetype first = verticalScrollBar()->value();
     return {margin, topMargin() + static_cast<int>(line - first) * m_layout.lineHeight()};
+}
+
+qsizetype TextBox::pageTop(bool down) const {
+    const qsizetype top = verticalScrollBar()->value();
+    const int height = viewport()->height();
+    const int lineHeight = m_layout.lineHeight();
+    return down ? top + (height - lineOrigin(top).y()) / lineHeight
+                : std::max<qsizetype>(0, top - height / lineHeight);
 }
 
 QRect TextBox::characterRect(qsizetype position) const {

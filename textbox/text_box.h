@@ -142,6 +142,7 @@ private:
     void updateShown();
     void restartBlink();
     QPoint lineOrigin(qsizetype line) const; // top left of its text in the viewport
+    qsizetype pageTop(bool down) const;      // the first line shown after a page move
     int topMargin() const;
     void notifyAccessibility(qsizetype position, const QString& removed, const QString& inserted);
     // Caret-moved and selection-changed for screen readers, each when it changed since last told,

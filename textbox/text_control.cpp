@@ -634,21 +634,18 @@ TextControl::Target TextControl::pageTarget(bool down) {
         m_pageY = m_view.lineTop(caret);
     }
     int lastY = m_pageY;
-    const int height = m_view.viewHeight();
-    const int lineHeight = m_layout.lineHeight();
     const qsizetype lines = m_layout.lineCount();
-    const qsizetype top = m_view.firstVisibleLine();
     bool toEnd = false;
     if (down) {
         toEnd = m_view.endInView();
         if (!toEnd) {
-            m_view.scrollToLine(top + (height - m_view.lineTop(top)) / lineHeight);
+            m_view.scrollToLine(m_view.pageTop(true));
         }
     } else {
-        if (top == 0) {
+        if (m_view.firstVisibleLine() == 0) {
             lastY = 0;
         }
-        m_view.scrollToLine(std::max<qsizetype>(0, top - height / lineHeight));
+        m_view.scrollToLine(m_view.pageTop(false));
     }
     Target target;
     target.stays = true;

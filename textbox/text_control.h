@@ -43,6 +43,8 @@ public:
         virtual qsizetype firstVisibleLine() const = 0;
         virtual int visibleLines() const = 0;
         virtual void scrollToLine(qsizetype first) = 0;
+        // The first line shown after the view moves a page down or up (by the lines it shows).
+        virtual qsizetype pageTop(bool down) const = 0;
         // Where a line's top is in the view, and whether the last line and the margin below it
         // are in view.
         virtual int lineTop(qsizetype line) const = 0;

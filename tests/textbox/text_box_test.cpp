@@ -20,6 +20,8 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCharFormat>
@@ -1216,6 +1218,24 @@ void TextBoxTest::scrollBar() {
     QVERIFY(m_box->cursorPosition() < m_box->lineStart(bar->value() + 1));
 }
 
+namespace {
+// A click in a scroll bar's groove beside its handle, where the style draws that part.
+void clickBesideHandle(QScrollBar* bar, QStyle::SubControl part) {
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.pageStep = bar->pageStep();
+    option.singleStep = bar->singleStep();
+    const QRect rect = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar);
+    QVERIFY(!rect.isEmpty());
+    QTest::mouseClick(bar, Qt::LeftButton, {}, rect.center());
+}
+} // namespace
+
 // Characters that a text box may mishandle are kept exactly, drawn, and walked over.
 void TextBoxTest::pagesAsQt_data() {
     QTest::addColumn<int>("pixels"); // the view's height past its margins and whole lines
@@ -1224,7 +1244,9 @@ void TextBoxTest::pagesAsQt_data() {
     // keeps a pixel below the last.
     for (const int pixels : {0, -1, 1}) {
         for (const QString& user :
-             {QStringLiteral("PageDown"), QStringLiteral("Ctrl+End"), QStringLiteral("PageUp")}) {
+             {QStringLiteral("PageDown"), QStringLiteral("Ctrl+End"), QStringLiteral("PageUp"),
+              QStringLiteral("a click below the scroll bar's handle"),
+              QStringLiteral("a click above the scroll bar's handle")}) {
             QTest::addRow("%s, lines fit %+d px", qPrintable(user), pixels) << pixels << user;
         }
     }
@@ -1251,6 +1273,17 @@ void TextBoxTest::pagesAsQt() {
             }
         } else if (user == "Ctrl+End") {
             QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+        } else if (user.startsWith(QStringLiteral("a click below"))) {
+            QTest::keyClick(box, Qt::Key_Down);
+            for (int i = 0; i < 3; ++i) {
+                clickBesideHandle(static_cast<QAbstractScrollArea*>(box)->verticalScrollBar(),
+                                  QStyle::SC_ScrollBarAddPage);
+            }
+        } else if (user.startsWith(QStringLiteral("a click above"))) {
+            QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClick(box, Qt::Key_Up);
+            clickBesideHandle(static_cast<QAbstractScrollArea*>(box)->verticalScrollBar(),
+                              QStyle::SC_ScrollBarSubPage);
         } else {
             QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
             QTest::keyClick(box, Qt::Key_PageUp);
@@ -1262,7 +1295,12 @@ void TextBoxTest::pagesAsQt() {
     QCOMPARE(ours->maximum(), theirs->maximum());
     QCOMPARE(ours->value(), theirs->value());
     QCOMPARE(m_box->cursorPosition(), qt->textCursor().position());
-    QCOMPARE(m_box->cursorRect().topLeft(), qt->cursorRect().topLeft());
+    // Where the caret is when in view (Qt's box places one scrolled out of view loosely).
+    if (qt->viewport()->rect().intersects(qt->cursorRect())) {
+        QCOMPARE(m_box->cursorRect().topLeft(), qt->cursorRect().topLeft());
+    } else {
+        QVERIFY(!m_box->viewport()->rect().intersects(m_box->cursorRect()));
+    }
 }
 
 void TextBoxTest::oddCharacters() {
