@@ -240,6 +240,11 @@ void TextBoxTest::editingKeys_data() {
     QTest::newRow("Backspace takes an emoji at the start whole")
         << "\U0001F600a" << 2 << 2 << int(Qt::Key_Backspace) << none << ""
         << "a" << 0;
+    // Left looks for the cluster's start in a window 64 units back, which here starts between
+    // the emoji's two halves: the window must not cut the pair.
+    QTest::newRow("Left over an emoji with 63 accents")
+        << "\U0001F600" + QString(63, QChar(0x301)) << 65 << 65 << int(Qt::Key_Left) << none << ""
+        << "\U0001F600" + QString(63, QChar(0x301)) << 0;
     QTest::newRow("Backspace takes a combining accent alone")
         << "ae\u0301" << 3 << 3 << int(Qt::Key_Backspace) << none << ""
         << "ae" << 2;
@@ -921,11 +926,12 @@ void TextBoxTest::autoScrollFasterFurther() {
     m_box->replaceText(QStringLiteral("line\n").repeated(2000));
     QWidget* viewport = m_box->viewport();
     QScrollBar* bar = m_box->verticalScrollBar();
-    // Pixels past the edge: 8 below (a line every 76 ms), 100 below and 100 above (every 1 ms).
-    const int past[3] = {8, 100, -100};
-    int lines[3] = {0, 0, 0};
-    int waited[3] = {0, 0, 0};
-    for (int which = 0; which < 3; ++which) {
+    // Pixels past the edge: 8 below (a line every 60 ms), 100 below and 100 above (every 1 ms),
+    // and the first row of pixels below the view (every 100 ms, as in Qt's box).
+    const int past[4] = {8, 100, -100, 0};
+    int lines[4] = {0, 0, 0, 0};
+    int waited[4] = {0, 0, 0, 0};
+    for (int which = 0; which < 4; ++which) {
         const bool up = past[which] < 0;
         const QPoint press(5, up ? viewport->height() - 5 : 5);
         const QPoint held(5, up ? past[which] : viewport->height() + past[which]);
@@ -938,6 +944,8 @@ void TextBoxTest::autoScrollFasterFurther() {
         timer.start();
         if (which == 0) {
             QTest::qWait(400);
+        } else if (which == 3) {
+            QTRY_VERIFY_WITH_TIMEOUT(bar->value() != from, 5000);
         } else {
             // Far past it, a line every millisecond: twenty lines in 750 ms however a loaded
             // machine spreads them (a line per 76 ms, as near the edge, would take 1.5 s).
@@ -2001,7 +2009,14 @@ void TextBoxTest::rightToLeftAsQt() {
     // but its ends, and its middle third.
     const int size = static_cast<int>(text.size());
     const QColor highlight = m_box->palette().color(QPalette::Inactive, QPalette::Highlight);
-    for (const auto& [from, to] : {std::pair{0, size}, {1, size - 1}, {size / 3, 2 * size / 3}}) {
+    std::vector<std::pair<int, int>> selections = {
+        {0, size}, {1, size - 1}, {size / 3, 2 * size / 3}};
+    // A selection that ends just before a paragraph break paints no block for the break.
+    if (const int paragraphEnd = static_cast<int>(text.indexOf(QLatin1Char('\n')));
+        paragraphEnd > 0) {
+        selections.emplace_back(0, paragraphEnd);
+    }
+    for (const auto& [from, to] : selections) {
         QTextCursor selection = qt->textCursor();
         selection.setPosition(from);
         selection.setPosition(to, QTextCursor::KeepAnchor);
