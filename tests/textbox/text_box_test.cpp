@@ -1234,6 +1234,10 @@ void TextBoxTest::pagesAsQt_data() {
             QTest::addRow("%s, lines fit %+d px", qPrintable(user), pixels) << pixels << user;
         }
     }
+    // Down onto the fourth line, 4 px below the margin's top: it ends at the view's last row of
+    // pixels (shown whole, no scrolling), or one row past it (scrolled into view by a line).
+    QTest::newRow("Down onto a line that ends at the view's bottom") << -4 << "Down";
+    QTest::newRow("Down onto a line cut off by a row of pixels") << -5 << "Down";
 }
 void TextBoxTest::pagesAsQt() {
     QFETCH(int, pixels);
@@ -1251,9 +1255,9 @@ void TextBoxTest::pagesAsQt() {
     for (QWidget* box : {static_cast<QWidget*>(m_box.get()), static_cast<QWidget*>(qt.get())}) {
         QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
         QTest::keyClick(box, Qt::Key_Home, Qt::ControlModifier);
-        if (user == "PageDown") {
+        if (user == "PageDown" || user == "Down") {
             for (int i = 0; i < 3; ++i) {
-                QTest::keyClick(box, Qt::Key_PageDown);
+                QTest::keyClick(box, user == "Down" ? Qt::Key_Down : Qt::Key_PageDown);
             }
         } else if (user == "Ctrl+End") {
             QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
