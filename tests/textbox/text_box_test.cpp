@@ -93,6 +93,7 @@ private slots:
     void endOfAWrappedLineAsQt();
     void tripleClickDragAsQt_data();
     void tripleClickDragAsQt();
+    void wordDragMidwayAsQt();
     void caretRectAsQt_data();
     void caretRectAsQt();
     void clicksBesideNothingDrawnAsQt_data();
@@ -1575,6 +1576,61 @@ void TextBoxTest::tripleClickDragAsQt() {
     }
     QCOMPARE(m_box->anchorPosition(), qt->textCursor().anchor());
     QCOMPARE(m_box->cursorPosition(), qt->textCursor().position());
+}
+
+// A drag after a double click selects by words: a pointer over a word goes to its nearer end, and
+// exactly midway to its end, as in Qt's box. The letters and spaces before the word are as many as
+// put a whole pixel exactly midway; points on and around it.
+void TextBoxTest::wordDragMidwayAsQt() {
+    const int left = m_box->cursorRect().left(); // the caret at 0 of an empty box
+    QString text;
+    qreal startX = 0;
+    qreal endX = 0;
+    for (char16_t filler = u'a'; filler <= u'z' && text.isEmpty(); ++filler) {
+        for (int letters = 1; letters < 6 && text.isEmpty(); ++letters) {
+            for (int spaces = 1; spaces < 9 && text.isEmpty(); ++spaces) {
+                const QString tried =
+                    QString(letters, filler) + QString(spaces, u' ') + QStringLiteral("Opq");
+                QTextLayout layout(tried, m_box->font());
+                layout.beginLayout();
+                const QTextLine line = layout.createLine();
+                layout.endLayout();
+                startX = left + line.cursorToX(letters + spaces);
+                endX = left + line.cursorToX(tried.size());
+                if (startX + endX == 2 * qRound((startX + endX) / 2)) {
+                    text = tried + QStringLiteral(" z");
+                }
+            }
+        }
+    }
+    QVERIFY2(!text.isEmpty(), "no word found with a whole pixel midway: change the words");
+    const std::unique_ptr<QPlainTextEdit> qt = qtAlike(text, 0);
+    QVERIFY(qt != nullptr);
+    m_box->replaceText(text);
+    const int midway = qRound((startX + endX) / 2);
+    QCOMPARE(2 * midway, startX + endX);
+    const int y = pointAt(0).y();
+    for (const int x : {midway - 1, midway, midway + 1}) {
+        // Double clicks on the first word and on "z" by turns: never the place of the click before,
+        // so no third click of a triple.
+        const QPoint click = pointAt(x == midway ? text.size() - 1 : 0);
+        for (QWidget* viewport : {qt->viewport(), m_box->viewport()}) {
+            QTest::mouseDClick(viewport, Qt::LeftButton, {}, click);
+            QTest::mouseMove(viewport, QPoint(x, y));
+            QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(x, y));
+        }
+        QVERIFY2(m_box->anchorPosition() == qt->textCursor().anchor() &&
+                     m_box->cursorPosition() == qt->textCursor().position(),
+                 qPrintable(QStringLiteral("\"%1\" at x %2 of %3-%4: %5 %6, Qt's %7 %8")
+                                .arg(text)
+                                .arg(x)
+                                .arg(startX)
+                                .arg(endX)
+                                .arg(m_box->anchorPosition())
+                                .arg(m_box->cursorPosition())
+                                .arg(qt->textCursor().anchor())
+                                .arg(qt->textCursor().position())));
+    }
 }
 
 void TextBoxTest::caretRectAsQt_data() {
