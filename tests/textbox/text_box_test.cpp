@@ -947,6 +947,7 @@ void TextBoxTest::autoScrollFasterFurther() {
             QTest::qWait(400);
         } else if (which == 3) {
             QTRY_VERIFY_WITH_TIMEOUT(bar->value() != from, 5000);
+            QTest::qWait(500);
         } else {
             // Far past it, a line every millisecond: twenty lines in 750 ms however a loaded
             // machine spreads them (a line per 76 ms, as near the edge, would take 1.5 s).
@@ -966,6 +967,10 @@ void TextBoxTest::autoScrollFasterFurther() {
     // A timer never fires early: near the edge at most a line per 76 ms.
     QVERIFY2(lines[0] <= waited[0] / 76 + 1,
              qPrintable(QStringLiteral("%1 lines in %2 ms").arg(lines[0]).arg(waited[0])));
+    // Nor at the first row below the view: a line per 100 ms, less the 5% a coarse timer may
+    // come early.
+    QVERIFY2(lines[3] <= waited[3] / 95 + 1,
+             qPrintable(QStringLiteral("%1 lines in %2 ms").arg(lines[3]).arg(waited[3])));
 }
 
 void TextBoxTest::x11KeysAsQt_data() {
