@@ -546,8 +546,12 @@ void TextBox::ensureLineVisible(qsizetype line) {
     const int top = lineOrigin(line).y();
     const int lineHeight = m_layout.lineHeight();
     if (top + lineHeight >= viewport()->height()) {
-        bar->setValue(static_cast<int>(
-            std::clamp<qsizetype>(line + 1 - viewport()->height() / lineHeight, 0, INT_MAX)));
+        qsizetype first = line + 1 - viewport()->height() / lineHeight;
+        // At the top the margin over the text is back and may cut the line off again.
+        if (first <= 0 && margin + (line + 1) * lineHeight > viewport()->height()) {
+            first = 1;
+        }
+        bar->setValue(static_cast<int>(std::clamp<qsizetype>(first, 0, INT_MAX)));
     } else if (top < 0) {
         bar->setValue(static_cast<int>(line));
     }

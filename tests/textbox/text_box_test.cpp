@@ -95,6 +95,7 @@ private slots:
     void endOfAWrappedLineAsQt();
     void tripleClickDragAsQt_data();
     void tripleClickDragAsQt();
+    void wordDragMidwayAsQt();
     void caretRectAsQt_data();
     void caretRectAsQt();
     void clicksBesideNothingDrawnAsQt_data();
@@ -244,6 +245,11 @@ void TextBoxTest::editingKeys_data() {
     QTest::newRow("Backspace takes an emoji at the start whole")
         << "\U0001F600a" << 2 << 2 << int(Qt::Key_Backspace) << none << ""
         << "a" << 0;
+    // Left looks for the cluster's start in a window 64 units back, which here starts between
+    // the emoji's two halves: the window must not cut the pair.
+    QTest::newRow("Left over an emoji with 63 accents")
+        << "\U0001F600" + QString(63, QChar(0x301)) << 65 << 65 << int(Qt::Key_Left) << none << ""
+        << "\U0001F600" + QString(63, QChar(0x301)) << 0;
     QTest::newRow("Backspace takes a combining accent alone")
         << "ae\u0301" << 3 << 3 << int(Qt::Key_Backspace) << none << ""
         << "ae" << 2;
@@ -925,11 +931,12 @@ void TextBoxTest::autoScrollFasterFurther() {
     m_box->replaceText(QStringLiteral("line\n").repeated(2000));
     QWidget* viewport = m_box->viewport();
     QScrollBar* bar = m_box->verticalScrollBar();
-    // Pixels past the edge: 8 below (a line every 76 ms), 100 below and 100 above (every 1 ms).
-    const int past[3] = {8, 100, -100};
-    int lines[3] = {0, 0, 0};
-    int waited[3] = {0, 0, 0};
-    for (int which = 0; which < 3; ++which) {
+    // Pixels past the edge: 8 below (a line every 60 ms), 100 below and 100 above (every 1 ms),
+    // and the first row of pixels below the view (every 100 ms, as in Qt's box).
+    const int past[4] = {8, 100, -100, 0};
+    int lines[4] = {0, 0, 0, 0};
+    int waited[4] = {0, 0, 0, 0};
+    for (int which = 0; which < 4; ++which) {
         const bool up = past[which] < 0;
         const QPoint press(5, up ? viewport->height() - 5 : 5);
         const QPoint held(5, up ? past[which] : viewport->height() + past[which]);
@@ -942,6 +949,9 @@ void TextBoxTest::autoScrollFasterFurther() {
         timer.start();
         if (which == 0) {
             QTest::qWait(400);
+        } else if (which == 3) {
+            QTRY_VERIFY_WITH_TIMEOUT(bar->value() != from, 5000);
+            QTest::qWait(500);
         } else {
             // Far past it, a line every millisecond: twenty lines in 750 ms however a loaded
             // machine spreads them (a line per 76 ms, as near the edge, would take 1.5 s).
@@ -961,6 +971,10 @@ void TextBoxTest::autoScrollFasterFurther() {
     // A timer never fires early: near the edge at most a line per 76 ms.
     QVERIFY2(lines[0] <= waited[0] / 76 + 1,
              qPrintable(QStringLiteral("%1 lines in %2 ms").arg(lines[0]).arg(waited[0])));
+    // Nor at the first row below the view: a line per 100 ms, less the 5% a coarse timer may
+    // come early.
+    QVERIFY2(lines[3] <= waited[3] / 95 + 1,
+             qPrintable(QStringLiteral("%1 lines in %2 ms").arg(lines[3]).arg(waited[3])));
 }
 
 void TextBoxTest::x11KeysAsQt_data() {
@@ -1250,6 +1264,10 @@ void TextBoxTest::pagesAsQt_data() {
             QTest::addRow("%s, lines fit %+d px", qPrintable(user), pixels) << pixels << user;
         }
     }
+    // Down onto the fourth line, 4 px below the margin's top: it ends at the view's last row of
+    // pixels (shown whole, no scrolling), or one row past it (scrolled into view by a line).
+    QTest::newRow("Down onto a line that ends at the view's bottom") << -4 << "Down";
+    QTest::newRow("Down onto a line cut off by a row of pixels") << -5 << "Down";
 }
 void TextBoxTest::pagesAsQt() {
     QFETCH(int, pixels);
@@ -1267,9 +1285,9 @@ void TextBoxTest::pagesAsQt() {
     for (QWidget* box : {static_cast<QWidget*>(m_box.get()), static_cast<QWidget*>(qt.get())}) {
         QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
         QTest::keyClick(box, Qt::Key_Home, Qt::ControlModifier);
-        if (user == "PageDown") {
+        if (user == "PageDown" || user == "Down") {
             for (int i = 0; i < 3; ++i) {
-                QTest::keyClick(box, Qt::Key_PageDown);
+                QTest::keyClick(box, user == "Down" ? Qt::Key_Down : Qt::Key_PageDown);
             }
         } else if (user == "Ctrl+End") {
             QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
@@ -1603,6 +1621,61 @@ void TextBoxTest::tripleClickDragAsQt() {
     }
     QCOMPARE(m_box->anchorPosition(), qt->textCursor().anchor());
     QCOMPARE(m_box->cursorPosition(), qt->textCursor().position());
+}
+
+// A drag after a double click selects by words: a pointer over a word goes to its nearer end, and
+// exactly midway to its end, as in Qt's box. The letters and spaces before the word are as many as
+// put a whole pixel exactly midway; points on and around it.
+void TextBoxTest::wordDragMidwayAsQt() {
+    const int left = m_box->cursorRect().left(); // the caret at 0 of an empty box
+    QString text;
+    qreal startX = 0;
+    qreal endX = 0;
+    for (char16_t filler = u'a'; filler <= u'z' && text.isEmpty(); ++filler) {
+        for (int letters = 1; letters < 6 && text.isEmpty(); ++letters) {
+            for (int spaces = 1; spaces < 9 && text.isEmpty(); ++spaces) {
+                const QString tried =
+                    QString(letters, filler) + QString(spaces, u' ') + QStringLiteral("Opq");
+                QTextLayout layout(tried, m_box->font());
+                layout.beginLayout();
+                const QTextLine line = layout.createLine();
+                layout.endLayout();
+                startX = left + line.cursorToX(letters + spaces);
+                endX = left + line.cursorToX(tried.size());
+                if (startX + endX == 2 * qRound((startX + endX) / 2)) {
+                    text = tried + QStringLiteral(" z");
+                }
+            }
+        }
+    }
+    QVERIFY2(!text.isEmpty(), "no word found with a whole pixel midway: change the words");
+    const std::unique_ptr<QPlainTextEdit> qt = qtAlike(text, 0);
+    QVERIFY(qt != nullptr);
+    m_box->replaceText(text);
+    const int midway = qRound((startX + endX) / 2);
+    QCOMPARE(2 * midway, startX + endX);
+    const int y = pointAt(0).y();
+    for (const int x : {midway - 1, midway, midway + 1}) {
+        // Double clicks on the first word and on "z" by turns: never the place of the click before,
+        // so no third click of a triple.
+        const QPoint click = pointAt(x == midway ? text.size() - 1 : 0);
+        for (QWidget* viewport : {qt->viewport(), m_box->viewport()}) {
+            QTest::mouseDClick(viewport, Qt::LeftButton, {}, click);
+            QTest::mouseMove(viewport, QPoint(x, y));
+            QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(x, y));
+        }
+        QVERIFY2(m_box->anchorPosition() == qt->textCursor().anchor() &&
+                     m_box->cursorPosition() == qt->textCursor().position(),
+                 qPrintable(QStringLiteral("\"%1\" at x %2 of %3-%4: %5 %6, Qt's %7 %8")
+                                .arg(text)
+                                .arg(x)
+                                .arg(startX)
+                                .arg(endX)
+                                .arg(m_box->anchorPosition())
+                                .arg(m_box->cursorPosition())
+                                .arg(qt->textCursor().anchor())
+                                .arg(qt->textCursor().position())));
+    }
 }
 
 void TextBoxTest::caretRectAsQt_data() {
@@ -2102,7 +2175,14 @@ void TextBoxTest::rightToLeftAsQt() {
     // but its ends, and its middle third.
     const int size = static_cast<int>(text.size());
     const QColor highlight = m_box->palette().color(QPalette::Inactive, QPalette::Highlight);
-    for (const auto& [from, to] : {std::pair{0, size}, {1, size - 1}, {size / 3, 2 * size / 3}}) {
+    std::vector<std::pair<int, int>> selections = {
+        {0, size}, {1, size - 1}, {size / 3, 2 * size / 3}};
+    // A selection that ends just before a paragraph break paints no block for the break.
+    if (const int paragraphEnd = static_cast<int>(text.indexOf(QLatin1Char('\n')));
+        paragraphEnd > 0) {
+        selections.emplace_back(0, paragraphEnd);
+    }
+    for (const auto& [from, to] : selections) {
         QTextCursor selection = qt->textCursor();
         selection.setPosition(from);
         selection.setPosition(to, QTextCursor::KeepAnchor);

@@ -111,6 +111,8 @@ void TextPartsTest::lineBreaking_data() {
     QTest::newRow("a tab past the edge inside a paragraph ends its line")
         << "AAAA\tB" << Starts{0, 5} << 80.0 << 99;
     QTest::newRow("ideographic space is a break") << "AAA\u3000BBB" << Starts{0, 4} << 80.0 << 99;
+    QTest::newRow("ideographic spaces hang past the edge as spaces do")
+        << "AAAAA\u3000\u3000B" << Starts{0, 7} << 80.0 << 99;
     QTest::newRow("a tab less than a 128th of a stop before it goes on to the next")
         << "AAA\tB" << Starts{0, 4} << 30.1 << 99;
     QTest::newRow("a tab about a 170th of a stop before it goes on to the next too")
